@@ -1,0 +1,21 @@
+# The two commands of the README: `make test` and `make demo`; `make` builds.
+.PHONY: all deps win32 native test demo bench clean
+
+all: win32 native
+
+deps:
+	@scripts/install-deps.sh
+
+win32: deps
+	@cmake --preset win32 >/dev/null
+	@cmake --build --preset win32
+
+native: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native
+
+test: all
+	@scripts/run-tests.sh
+
+clean:
+	rm -rf build out

@@ -1,0 +1,16 @@
+# Our own targets link vx_warnings; third-party code (GoogleTest) is left alone.
+add_library(vx_warnings INTERFACE)
+target_compile_options(vx_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror)
+
+set(VX_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+
+# GoogleTest built from source with this tree's compiler and flags.
+macro(vx_use_googletest)
+  if(NOT TARGET gtest)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${VX_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  endif()
+  include(GoogleTest)
+endmacro()

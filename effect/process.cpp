@@ -1,0 +1,19 @@
+#include <atomic>
+
+#include "and_const.h"
+#include "frame_layout.h"
+#include "plugin/host_records.h"
+#include "plugin/plug_in.h"
+
+int32_t PlugIn::Process(FrameDescriptor** inputs, FrameDescriptor** outputs, int32_t) {
+  const FrameDescriptor* input = inputs[0];
+  uint8_t* output = outputs[0]->data;
+  // One read: a change made while this frame runs applies to the next one.
+  const Channel kept = channel.load(std::memory_order_relaxed);
+  uint8_t mask[3];
+  ChannelMask(kept, mask);
+  const int32_t step = RowStep(input->bytesPerPixel, input->width);
+  // A refused frame leaves the output as it was; the host is told nothing.
+  AndConstC3(input->data, step, mask, output, step, input->width, input->height);
+  return 1;
+}

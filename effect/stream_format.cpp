@@ -1,0 +1,64 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "plugin/host_records.h"
+#include "plugin/plug_in.h"
+
+namespace {
+
+constexpr int32_t kInputPinKind = 0;
+constexpr int32_t kOutputPinKind = 1;
+constexpr char kInputPinName[] = "VideoInput";
+constexpr char kOutputPinName[] = "RGBOut";
+
+}  // namespace
+
+bool PlugIn::GetPinName(int32_t, int32_t kind, char* buffer) {
+  // Names go by kind only; the index does not enter them.
+  if (kind == kInputPinKind) {
+    std::memcpy(buffer, kInputPinName, sizeof kInputPinName);
+  } else if (kind == kOutputPinKind) {
+    std::memcpy(buffer, kOutputPinName, sizeof kOutputPinName);
+  }
+  return true;
+}
+
+int32_t PlugIn::GetBufferRequirements(int32_t, int32_t direction, BufferRequirements* record) {
+  if (direction != kInputPinKind && direction != kOutputPinKind) return -1;
+  const int32_t size = SendHostMessage(MessageBufferSize, 0, 2);
+  record->size = size;
+  record->sizeAgain = size;
+  record->alignment = 4096;
+  record->flag = 1;
+  return direction;
+}
+
+int32_t PlugIn::FormatChanged(int32_t a, int32_t b, StreamFormat format) {
+  const StreamFormat copy = format;
+  if (a == 0 && b == 0) {
+    HostLog("Cambiato Frame di Ingresso: %d x %d", copy.words[1], copy.words[2]);
+    SendHostMessage(MessageFormat, 0, AddressWord(&copy));
+  }
+  return 0;
+}
+
+int32_t PlugIn::HostLog(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  // Too long for the host's field, with room for a zero after the terminator,
+  // or not formattable at all: nothing is sent.
+  if (length < 0 || length + 1 >= static_cast<int>(kHostTextSize)) {
+    va_end(again);
+    return 1;
+  }
+  char buffer[kHostTextSize] = {};
+  std::vsnprintf(buffer, sizeof buffer, format, again);
+  va_end(again);
+  SendHostMessage(MessageLog, 0, AddressWord(buffer));
+  return length;
+}

@@ -1,0 +1,36 @@
+#include "and_const.h"
+
+Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  // The one-channel form has no constant address; any non-null stands in.
+  const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
+  if (status != StatusOk) return status;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t i = 0; i < width; ++i) dst[i] = static_cast<uint8_t>(src[i] & constant);
+    src += srcStep;
+    dst += dstStep;
+  }
+  return StatusOk;
+}
+
+Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
+  if (status != StatusOk) return status;
+  const uint8_t c0 = constant[0], c1 = constant[1], c2 = constant[2];
+  if (c0 == c1 && c0 == c2) {
+    return AndConstC1Portable(src, srcStep, c0, dst, dstStep, RowBytesC3(width), height);
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    for (int32_t i = 0; i < width; ++i, s += 3, d += 3) {
+      d[0] = static_cast<uint8_t>(s[0] & c0);
+      d[1] = static_cast<uint8_t>(s[1] & c1);
+      d[2] = static_cast<uint8_t>(s[2] & c2);
+    }
+    src += srcStep;
+    dst += dstStep;
+  }
+  return StatusOk;
+}

@@ -1,0 +1,43 @@
+// The object layout the host reads, pinned. offsetof on a class with virtual
+// operations is conditionally supported; GCC lays it out as the host expects.
+#pragma once
+
+#include <cstddef>
+
+#include "plug_in.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(void*) == 4, "the host is a 32-bit process");
+static_assert(offsetof(PlugIn, hostCallback) == 4);
+static_assert(offsetof(PlugIn, hostWords) == 8);
+static_assert(offsetof(PlugIn, hostByte) == 20);
+static_assert(offsetof(PlugIn, hostContext) == 24);
+static_assert(offsetof(PlugIn, zeroWords) == 28);
+static_assert(offsetof(PlugIn, parentWindow) == 36);
+static_assert(offsetof(PlugIn, wordTwo) == 40);
+static_assert(offsetof(PlugIn, dialogWindow) == 44);
+static_assert(offsetof(PlugIn, channel) == 48);
+static_assert(offsetof(PlugIn, redChoiceValue) == 52);
+static_assert(offsetof(PlugIn, greenChoiceValue) == 56);
+static_assert(offsetof(PlugIn, blueChoiceValue) == 60);
+static_assert(sizeof(PlugIn) == 64);
+static_assert(sizeof(std::atomic<Channel>) == 4 && std::atomic<Channel>::is_always_lock_free);
+#pragma GCC diagnostic pop
+
+// The table as the host sees it: 26 entry addresses at word 0 of the object.
+constexpr size_t kEffectTableEntries = 26;
+struct EffectTable {
+  void* entries[kEffectTableEntries];
+};
+static_assert(sizeof(EffectTable) == 104);
+
+// Slot of each operation, in the host's order.
+enum EffectSlot : size_t {
+  SlotDestroy, SlotGetName, SlotReservedA, SlotProcess, SlotReservedB, SlotGetPinName,
+  SlotSignal129, SlotSignal130, SlotForward2, SlotForward3, SlotSetParameter,
+  SlotGetParameter, SlotGetBufferRequirements, SlotGetWindow, SlotReservedC, SlotReservedD,
+  SlotReservedE, SlotSaveState, SlotLoadState, SlotReservedF, SlotReservedG, SlotReservedH,
+  SlotReservedI, SlotFormatChanged, SlotReservedJ, SlotRegisterParameters, SlotCount
+};
+static_assert(SlotCount == kEffectTableEntries);

@@ -1,0 +1,35 @@
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "effect/settings_dialog.h"
+#include "effect_name.h"
+#include "module.h"
+#include "plug_in.h"
+
+extern "C" {
+
+void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind,
+                                                   uint32_t* info) {
+  std::memcpy(nameBuffer, kEffectName, kEffectNameBytes);
+  *kind = kEffectKind;
+  if (info != nullptr) {
+    info[0] = 1;
+    info[1] = 1;
+    info[3] = 8;
+    info[4] = 2;
+  }
+}
+
+QVEffect* __stdcall LoadEffect(HostCallback hostCallback,
+                                                     int32_t hostContext, HWND parentWindow) {
+  PlugIn* effect = new (std::nothrow) PlugIn(hostCallback, hostContext, parentWindow);
+  if (effect == nullptr) return nullptr;
+  // The dialog initialises itself inside this call and sees a complete object.
+  effect->dialogWindow = CreateSettingsDialog(moduleHandle, parentWindow, effect);
+  return effect;
+}
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests, the demo and the benchmarks need.
+# Idempotent: does nothing when every package is already present.
+set -euo pipefail
+
+packages=(
+  g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386 fonts-wine xvfb xauth x11-utils
+  cmake ninja-build make g++ clang libclang-rt-14-dev
+  googletest libbenchmark-dev libopencv-dev
+  ffmpeg imagemagick gnuplot-nox
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+missing=()
+need_i386=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_i386=1
+fi
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ "$need_i386" -eq 0 ] && [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$need_i386" -eq 1 ]; then
+  echo "install-deps: adding the i386 architecture"
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/install-deps.log 2>&1; then
+  # Find out which package is at fault, one by one, so the message names it.
+  for p in "${missing[@]}"; do
+    if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$p" >>/tmp/install-deps.log 2>&1; then
+      echo "install-deps: could not install package '$p' (see /tmp/install-deps.log)" >&2
+      exit 1
+    fi
+  done
+fi
+echo "install-deps: done"

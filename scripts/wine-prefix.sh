@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Creates a Wine prefix for the tests: no crash dialog (a crash must end the
+# test, not wait for a click), the dialog fonts the template names, and no
+# Mono or Gecko install prompts.
+set -euo pipefail
+prefix=$1
+if [ -f "$prefix/system.reg" ]; then exit 0; fi
+mkdir -p "$prefix"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot -i >/dev/null 2>&1 </dev/null
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+cp /usr/share/wine/fonts/tahoma*.ttf /usr/share/wine/fonts/marlett.ttf \
+   "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+wineserver -w

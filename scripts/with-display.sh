@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a command with its own Xvfb display and a running wineserver for the
+# given prefix; stops both afterwards, whatever the command's outcome.
+# Usage: with-display.sh PREFIX COMMAND...
+set -euo pipefail
+prefix=$1; shift
+
+display=
+for n in $(seq 91 199); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "with-display: no free X display" >&2; exit 1; }
+
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  for p in "$prefix"-*; do
+    [ -d "$p" ] && WINEPREFIX=$p wineserver -k >/dev/null 2>&1 || true
+  done
+  kill "$xvfb_pid" >/dev/null 2>&1 || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.05
+done
+export DISPLAY=":$display"
+
+"$(dirname "$0")/wine-prefix.sh" "$prefix"
+export WINEPREFIX=$prefix WINEDEBUG=-all
+wineserver -p
+wine wineboot </dev/null >/dev/null 2>&1
+"$@"
