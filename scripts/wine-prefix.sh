@@ -3,7 +3,7 @@
 # test, not wait for a click), the dialog fonts the template names, and no
 # Mono or Gecko install prompts.
 set -euo pipefail
-prefix=$1
+mkdir -p "$1"; prefix=$(cd "$1" && pwd)
 if [ -f "$prefix/system.reg" ]; then exit 0; fi
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

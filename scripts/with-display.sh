@@ -3,7 +3,7 @@
 # given prefix; stops both afterwards, whatever the command's outcome.
 # Usage: with-display.sh PREFIX COMMAND...
 set -euo pipefail
-prefix=$1; shift
+mkdir -p "$1"; prefix=$(cd "$1" && pwd); shift
 
 display=
 for n in $(seq 91 199); do

@@ -1,0 +1,130 @@
+// A host for tests: loads the built plug-in, creates effects through its
+// exports and records every callback message with copies of what b points to.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host_calls.h"
+#include "plugin/effect_layout.h"
+#include "plugin/host_records.h"
+
+// Byte offsets of the object's fields, as the host reads them.
+namespace field {
+constexpr size_t kHostCallback = 4;
+constexpr size_t kHostContext = 24;
+constexpr size_t kParentWindow = 36;
+constexpr size_t kDialogWindow = 44;
+constexpr size_t kChannel = 48;
+constexpr size_t kChoiceValues = 52;
+}  // namespace field
+
+struct RecordedMessage {
+  const void* effect;
+  int32_t code;
+  int32_t a;
+  int32_t b;
+  std::vector<uint8_t> data;   // what b pointed to at the call, where b is an address
+  int32_t channelDuringCall;   // the effect's channel field while the host was called
+  DWORD thread;
+};
+
+class FakeHost {
+ public:
+  FakeHost();
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  static int32_t __stdcall Callback(void* effect, int32_t code, int32_t a, int32_t b);
+
+  std::vector<RecordedMessage> Messages() const;
+  std::vector<int32_t> Codes() const;
+  void Clear();
+
+  // Answer to a message code; 0 when none is set.
+  void SetAnswer(int32_t code, int32_t answer);
+  // Written through b of message 14 when set.
+  std::optional<int32_t> stateToRestore;
+  // Runs inside the callback, after the copy is taken; may inspect or write.
+  std::function<void(void* effect, int32_t code, int32_t a, int32_t b)> onMessage;
+
+ private:
+  int32_t Receive(void* effect, int32_t code, int32_t a, int32_t b);
+
+  mutable std::mutex mutex_;
+  std::vector<RecordedMessage> messages_;
+  std::map<int32_t, int32_t> answers_;
+};
+
+// One effect object, reached only through its table.
+class Effect {
+ public:
+  explicit Effect(void* object) : object_(object) {}
+  void* object() const { return object_; }
+  const void* Entry(size_t slot) const;
+  // A stdcall entry with the object as first argument.
+  uint32_t Call(size_t slot, const std::vector<uint32_t>& args = {}) const;
+  uint32_t Destroy(uint32_t flags) const;
+
+  template <typename T>
+  T Field(size_t offset) const {
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(object_) + offset, sizeof value);
+    return value;
+  }
+  int32_t channel() const { return Field<int32_t>(field::kChannel); }
+  HWND dialog() const { return Field<HWND>(field::kDialogWindow); }
+
+  void SetChannel(int32_t value) const;  // through SetParameter
+  int32_t Process(FrameDescriptor* input, FrameDescriptor* output, uint32_t third = 0) const;
+
+ private:
+  void* object_;
+};
+
+// The built Vexelchroma.dll, loaded as the host loads it.
+class PluginLibrary {
+ public:
+  PluginLibrary();
+  ~PluginLibrary();
+  HMODULE module() const { return module_; }
+  const void* Export(const char* name) const;
+
+  void GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) const;
+  // Null when the plug-in returns null.
+  void* LoadEffectRaw(int32_t context, HWND parent) const;
+  Effect LoadEffect(int32_t context = 0, HWND parent = nullptr) const;
+
+  static std::string Path();
+
+ private:
+  HMODULE module_;
+};
+
+// The codes of `messages`, for readable comparisons.
+std::vector<int32_t> CodesOf(const std::vector<RecordedMessage>& messages);
+std::string Describe(const std::vector<int32_t>& codes);
+
+#include <gtest/gtest.h>
+
+// Runs each test of a suite once per stack alignment a host may call with.
+class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
+ protected:
+  void SetUp() override { SetCallMisalignment(GetParam()); }
+  void TearDown() override { SetCallMisalignment(0); }
+};
+
+#define VX_AT_EVERY_ALIGNMENT(Suite)                                              \
+  INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::Values(0u, 4u, 8u, 12u),        \
+                           [](const ::testing::TestParamInfo<uint32_t>& p) {      \
+                             return "Mod16Is" + std::to_string(p.param);          \
+                           })
