@@ -43,8 +43,10 @@ int32_t __stdcall FakeHost::Callback(void* effect, int32_t code, int32_t a, int3
 
 int32_t FakeHost::Receive(void* effect, int32_t code, int32_t a, int32_t b) {
   RecordedMessage message{effect, code, a, b, {}, 0, GetCurrentThreadId()};
-  std::memcpy(&message.channelDuringCall, static_cast<const uint8_t*>(effect) + field::kChannel,
-              sizeof message.channelDuringCall);
+  if (readChannel) {
+    std::memcpy(&message.channelDuringCall, static_cast<const uint8_t*>(effect) + field::kChannel,
+                sizeof message.channelDuringCall);
+  }
   if (const size_t size = PayloadSize(code); size != 0 && b != 0) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(b));
     message.data.assign(bytes, bytes + size);

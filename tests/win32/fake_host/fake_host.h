@@ -52,6 +52,8 @@ class FakeHost {
 
   // Answer to a message code; 0 when none is set.
   void SetAnswer(int32_t code, int32_t answer);
+  // Off for objects smaller than the effect's, which have no channel field.
+  bool readChannel = true;
   // Written through b of message 14 when set.
   std::optional<int32_t> stateToRestore;
   // Runs inside the callback, after the copy is taken; may inspect or write.

@@ -1,0 +1,255 @@
+// What the host cannot reach through the DLL: the base class's own bodies,
+// the table order of the C++ declarations, the log helper and allocation.
+// This program links the effect's code directly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "fake_host.h"
+#include "plugin/effect_layout.h"
+#include "plugin/plug_in.h"
+
+extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
+
+// This program stands in for the DLL's module; it has no dialog template, so
+// effects made here have no dialog.
+HMODULE moduleHandle = nullptr;
+
+// The library's allocator, watched: these replace the global ones for the
+// whole program, so new and free meet on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool g_failNothrowNew = false;
+bool g_fillNew = false;
+const void* g_watched = nullptr;
+bool g_watchedFreed = false;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_failNothrowNew) return nullptr;
+  void* p = std::malloc(size ? size : 1);
+  if (p != nullptr && g_fillNew) std::memset(p, 0xA5, size);
+  return p;
+}
+void* operator new(std::size_t size) {
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  if (p != nullptr && p == g_watched) g_watchedFreed = true;
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+HostCallback Callback() { return reinterpret_cast<HostCallback>(&FakeHost::Callback); }
+
+// A virtual member's slot: the Itanium ABI stores 1 + its byte offset in the table.
+template <typename Member>
+size_t SlotOf(Member member) {
+  struct {
+    uintptr_t ptr;
+    ptrdiff_t adj;
+  } raw;
+  static_assert(sizeof raw == sizeof member);
+  std::memcpy(&raw, &member, sizeof raw);
+  return (raw.ptr - 1) / sizeof(void*);
+}
+
+TEST(Table, DeclarationOrderIsTheHostsOrder) {
+  const struct {
+    size_t declared;
+    EffectSlot slot;
+    const char* name;
+  } cases[] = {
+      {SlotOf(&QVEffect::Destroy), SlotDestroy, "Destroy"},
+      {SlotOf(&QVEffect::GetName), SlotGetName, "GetName"},
+      {SlotOf(&QVEffect::ReservedA), SlotReservedA, "ReservedA"},
+      {SlotOf(&QVEffect::Process), SlotProcess, "Process"},
+      {SlotOf(&QVEffect::ReservedB), SlotReservedB, "ReservedB"},
+      {SlotOf(&QVEffect::GetPinName), SlotGetPinName, "GetPinName"},
+      {SlotOf(&QVEffect::Signal129), SlotSignal129, "Signal129"},
+      {SlotOf(&QVEffect::Signal130), SlotSignal130, "Signal130"},
+      {SlotOf(&QVEffect::Forward2), SlotForward2, "Forward2"},
+      {SlotOf(&QVEffect::Forward3), SlotForward3, "Forward3"},
+      {SlotOf(&QVEffect::SetParameter), SlotSetParameter, "SetParameter"},
+      {SlotOf(&QVEffect::GetParameter), SlotGetParameter, "GetParameter"},
+      {SlotOf(&QVEffect::GetBufferRequirements), SlotGetBufferRequirements,
+       "GetBufferRequirements"},
+      {SlotOf(&QVEffect::GetWindow), SlotGetWindow, "GetWindow"},
+      {SlotOf(&QVEffect::ReservedC), SlotReservedC, "ReservedC"},
+      {SlotOf(&QVEffect::ReservedD), SlotReservedD, "ReservedD"},
+      {SlotOf(&QVEffect::ReservedE), SlotReservedE, "ReservedE"},
+      {SlotOf(&QVEffect::SaveState), SlotSaveState, "SaveState"},
+      {SlotOf(&QVEffect::LoadState), SlotLoadState, "LoadState"},
+      {SlotOf(&QVEffect::ReservedF), SlotReservedF, "ReservedF"},
+      {SlotOf(&QVEffect::ReservedG), SlotReservedG, "ReservedG"},
+      {SlotOf(&QVEffect::ReservedH), SlotReservedH, "ReservedH"},
+      {SlotOf(&QVEffect::ReservedI), SlotReservedI, "ReservedI"},
+      {SlotOf(&QVEffect::FormatChanged), SlotFormatChanged, "FormatChanged"},
+      {SlotOf(&QVEffect::ReservedJ), SlotReservedJ, "ReservedJ"},
+      {SlotOf(&QVEffect::RegisterParameters), SlotRegisterParameters, "RegisterParameters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.declared, static_cast<size_t>(c.slot)) << c.name;
+}
+
+class BaseBodies : public AtEveryAlignment {
+ protected:
+  void SetUp() override {
+    AtEveryAlignment::SetUp();
+    host.readChannel = false;
+    base = new QVEffect(Callback(), 9, nullptr);
+  }
+  void TearDown() override {
+    Effect(base).Destroy(1);
+    AtEveryAlignment::TearDown();
+  }
+  FakeHost host;
+  QVEffect* base = nullptr;
+};
+VX_AT_EVERY_ALIGNMENT(BaseBodies);
+
+TEST_P(BaseBodies, ForwardsSendTheirWordsAndSignalsTheirCodes) {
+  const Effect effect(base);
+  host.SetAnswer(2, 20);
+  host.SetAnswer(3, 30);
+  host.SetAnswer(129, 1290);
+  host.SetAnswer(130, 1300);
+  const struct {
+    EffectSlot slot;
+    std::vector<uint32_t> args;
+    int32_t code, a, b;
+    uint32_t answer;
+  } cases[] = {
+      {SlotForward2, {5, 6}, 2, 5, 6, 20},
+      {SlotForward3, {7, 0xFFFFFFFF}, 3, 7, -1, 30},
+      {SlotSignal129, {}, 129, 0, 0, 1290},
+      {SlotSignal130, {}, 130, 0, 0, 1300},
+  };
+  for (const auto& c : cases) {
+    host.Clear();
+    EXPECT_EQ(effect.Call(c.slot, c.args), c.answer) << "slot " << c.slot;
+    const auto messages = host.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "slot " << c.slot;
+    EXPECT_EQ(messages[0].code, c.code);
+    EXPECT_EQ(messages[0].a, c.a);
+    EXPECT_EQ(messages[0].b, c.b);
+    EXPECT_EQ(messages[0].effect, base);
+  }
+}
+
+TEST_P(BaseBodies, EverythingElseAnswersWithoutTouchingAnything) {
+  const Effect effect(base);
+  uint8_t buffer[32];
+  std::memset(buffer, 0xAB, sizeof buffer);
+  const std::vector<uint8_t> untouched(buffer, buffer + sizeof buffer);
+  const uint32_t b = Word(buffer);
+  const struct {
+    EffectSlot slot;
+    std::vector<uint32_t> args;
+    bool hasResult;
+    uint32_t result;
+  } cases[] = {
+      {SlotGetName, {b}, false, 0},
+      {SlotProcess, {b, b, 0}, true, 1},
+      {SlotGetPinName, {0, 0, b}, true, 0},  // false: checked on the low byte below
+      {SlotSetParameter, {1, b, 0}, false, 0},
+      {SlotGetParameter, {1, b}, true, 0},
+      {SlotGetBufferRequirements, {0, 1, b}, true, 0},
+      {SlotGetWindow, {}, true, 0},
+      {SlotSaveState, {}, false, 0},
+      {SlotLoadState, {}, false, 0},
+      {SlotRegisterParameters, {}, false, 0},
+      {SlotFormatChanged, {0, 0, 1, 640, 480, 4, 5, 6, 7, 8, 9}, true, 0},
+  };
+  for (const auto& c : cases) {
+    const uint32_t result = effect.Call(c.slot, c.args);
+    if (c.hasResult) {
+      const uint32_t got = c.slot == SlotGetPinName ? (result & 0xFF) : result;
+      EXPECT_EQ(got, c.result) << "slot " << c.slot;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + sizeof buffer), untouched) << "slot " << c.slot;
+  }
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{});
+}
+
+class Log : public ::testing::Test {
+ protected:
+  void SetUp() override { effect = new PlugIn(Callback(), 0, nullptr); }
+  void TearDown() override { effect->Destroy(1); }
+  FakeHost host;
+  PlugIn* effect = nullptr;
+};
+
+TEST_F(Log, LongestTextThatFitsAndTheFirstThatDoesNot) {
+  const struct {
+    size_t length;
+    bool sent;
+    int32_t result;
+  } cases[] = {{0, true, 0}, {1, true, 1}, {277, true, 277}, {278, true, 278},
+               {279, false, 1}, {280, false, 1}, {1000, false, 1}};
+  for (const auto& c : cases) {
+    host.Clear();
+    const std::string text(c.length, 'x');
+    EXPECT_EQ(effect->HostLog("%s", text.c_str()), c.result) << "length " << c.length;
+    const auto messages = host.Messages();
+    if (!c.sent) {
+      EXPECT_TRUE(messages.empty()) << "length " << c.length << " was sent";
+      continue;
+    }
+    ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{16}) << "length " << c.length;
+    EXPECT_EQ(messages[0].a, 0);
+    std::vector<uint8_t> expected(280, 0);
+    std::memset(expected.data(), 'x', c.length);
+    EXPECT_EQ(messages[0].data, expected) << "length " << c.length;
+  }
+}
+
+TEST_F(Log, FormatsItsValues) {
+  EXPECT_EQ(effect->HostLog("%d x %d", 640, -480), 10);
+  const auto messages = host.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(messages[0].data.data()), "640 x -480");
+}
+
+TEST(Allocation, FailureGivesNullAndSendsNothing) {
+  FakeHost host;
+  g_failNothrowNew = true;
+  QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
+  g_failNothrowNew = false;
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{});
+}
+
+TEST(Allocation, HostWordsAfterTheCallbackAreNotWritten) {
+  FakeHost host;
+  g_fillNew = true;
+  QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
+  g_fillNew = false;
+  ASSERT_NE(effect, nullptr);
+  const Effect view(effect);
+  for (size_t offset : {8u, 12u, 16u}) {
+    EXPECT_EQ(view.Field<uint32_t>(offset), 0xA5A5A5A5u) << "word at " << offset;
+  }
+  view.Destroy(1);
+}
+
+TEST(Allocation, MemoryGoesBackOnlyWithBitZero) {
+  FakeHost host;
+  for (uint32_t flags : {0u, 2u, 1u, 3u}) {
+    QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
+    ASSERT_NE(effect, nullptr);
+    g_watched = effect;
+    g_watchedFreed = false;
+    EXPECT_EQ(Effect(effect).Destroy(flags), Word(effect));
+    EXPECT_EQ(g_watchedFreed, (flags & 1u) != 0) << "flags " << flags;
+    if (!g_watchedFreed) std::free(effect);
+    g_watched = nullptr;
+  }
+}
+
+}  // namespace
