@@ -46,3 +46,32 @@ inline Status CheckAndConstArgs(const void* src, int32_t srcStep, const void* co
   if (width <= 0 || height <= 0) return StatusSizeError;
   return StatusOk;
 }
+
+// Vector forms. The SSE2 forms need SSE2; the SSE3 forms need SSE2 and SSE3
+// and differ from the SSE2 ones only in their unaligned 16-byte loads. A
+// three-channel entry hands equal constant bytes to the one-channel entry of
+// its own form.
+Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+
+// The kernels behind the vector entries. They trust their arguments: pointers
+// not null, steps, width and height at least 1, and every row holding its
+// width (times 3 for three channels) readable and writable bytes.
+namespace sse2 {
+void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+}  // namespace sse2
+namespace sse3 {
+void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+}  // namespace sse3

@@ -1,11 +1,15 @@
 #include <windows.h>
 
+#include "and_const_dispatch.h"
 #include "module.h"
 
 HMODULE moduleHandle;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
+    // Before any export can run: frames use the vector forms where the
+    // processor has them.
+    SelectVariant();
     moduleHandle = instance;
   }
   return TRUE;

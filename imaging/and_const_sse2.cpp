@@ -1,0 +1,49 @@
+// The SSE2 forms: SSE2 instructions only, unaligned loads by MOVDQU.
+#include <emmintrin.h>
+
+#include "and_const.h"
+
+#define VX_VECTOR_TARGET __attribute__((target("sse2")))
+
+namespace {
+VX_VECTOR_TARGET inline __m128i LoadUnaligned(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+}  // namespace
+
+#include "and_const_vector_body.h"
+
+namespace sse2 {
+
+VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src,
+                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                       int32_t width, int32_t height) {
+  C3Rows(constant, src, srcStep, dst, dstStep, width, height);
+}
+
+VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
+  C1Rows(constant, src, srcStep, dst, dstStep, width, height);
+}
+
+}  // namespace sse2
+
+Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
+  const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
+  if (status != StatusOk) return status;
+  sse2::AndConstC1Kernel(constant, src, srcStep, dst, dstStep, width, height);
+  return StatusOk;
+}
+
+Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
+  if (status != StatusOk) return status;
+  if (constant[0] == constant[1] && constant[0] == constant[2]) {
+    return AndConstC1Sse2(src, srcStep, constant[0], dst, dstStep, RowBytesC3(width), height);
+  }
+  sse2::AndConstC3Kernel(constant, src, srcStep, dst, dstStep, width, height);
+  return StatusOk;
+}
