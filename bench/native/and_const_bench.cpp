@@ -1,0 +1,217 @@
+// Frame throughput of the AndConstC3 forms against memcpy of the same bytes
+// (the bandwidth limit), a per-byte loop and OpenCV's bitwise_and, all in one
+// run so that their ratios hold whatever the machine is doing.
+//
+// Names: frame/<method>/<width>x<height>/<aligned|unaligned>/<distinct|equal|none>.
+// Bytes per second count the frame's bytes once (read once, written once).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "and_const.h"
+#include "and_const_dispatch.h"
+#include "per_byte.h"
+
+namespace {
+
+constexpr size_t kAlignment = 64;  // a cache line: aligned rows start on one
+
+struct FrameSize {
+  int32_t width;
+  int32_t height;
+};
+constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
+
+// Offset of the source from a cache-line start; the destination is always
+// aligned, as a host's output buffer would be.
+constexpr size_t kUnalignedOffset = 1;
+
+const uint8_t kDistinctMask[3] = {0x00, 0x00, 0xFF};  // keeps red
+const uint8_t kEqualMask[3] = {0xFF, 0xFF, 0xFF};     // one-channel path
+
+int32_t RowStep(int32_t width) { return (width * 3 + 3) / 4 * 4; }
+
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+Buffer Allocate(size_t bytes) {
+  const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+  auto* p = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, rounded));
+  if (p == nullptr) {
+    std::fprintf(stderr, "out of memory for %zu bytes\n", bytes);
+    std::exit(1);
+  }
+  return Buffer(p);
+}
+
+// Source and destination frames of one size; the source starts at an offset
+// from an aligned allocation.
+struct Frames {
+  Frames(int32_t w, int32_t h, size_t sourceOffset)
+      : width(w), height(h), step(RowStep(w)),
+        bytes(static_cast<size_t>(step) * static_cast<size_t>(h)),
+        sourceBuffer(Allocate(bytes + sourceOffset)), destination(Allocate(bytes)) {
+    uint8_t* s = sourceBuffer.get() + sourceOffset;
+    uint32_t x = 0x12345678u;
+    for (size_t i = 0; i < bytes; ++i) {
+      x = x * 1664525u + 1013904223u;
+      s[i] = static_cast<uint8_t>(x >> 24);
+    }
+    std::memset(destination.get(), 0, bytes);  // pages in before timing
+    source = s;
+  }
+  int32_t width, height, step;
+  size_t bytes;
+  Buffer sourceBuffer;
+  Buffer destination;
+  const uint8_t* source = nullptr;
+  uint8_t* dst() const { return destination.get(); }
+};
+
+// One pair of frames per size and alignment, shared by every method.
+Frames& FramesFor(FrameSize size, bool aligned) {
+  static std::map<std::tuple<int32_t, int32_t, bool>, std::unique_ptr<Frames>> cache;
+  auto& slot = cache[{size.width, size.height, aligned}];
+  if (!slot) {
+    slot = std::make_unique<Frames>(size.width, size.height, aligned ? 0 : kUnalignedOffset);
+  }
+  return *slot;
+}
+
+using FrameFn = std::function<void(const Frames&, const uint8_t* mask)>;
+
+Status RunOpenCv(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint8_t* dst,
+                 int32_t dstStep, int32_t width, int32_t height) {
+  const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t*>(src),
+                   static_cast<size_t>(srcStep));
+  cv::Mat out(height, width, CV_8UC3, dst, static_cast<size_t>(dstStep));
+  cv::bitwise_and(in, cv::Scalar(mask[0], mask[1], mask[2]), out);
+  return StatusOk;
+}
+
+Status RunPerByte(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint8_t* dst,
+                  int32_t dstStep, int32_t width, int32_t height) {
+  AndConstC3PerByte(src, srcStep, mask, dst, dstStep, width, height);
+  return StatusOk;
+}
+
+struct Method {
+  std::string name;
+  AndConstC3Form form;  // null for memcpy
+};
+
+// The vector forms are reached through the table, so a build without them
+// still benchmarks the rest.
+std::vector<Method> Methods() {
+  std::vector<Method> methods{{"per-byte", RunPerByte}, {"opencv", RunOpenCv},
+                              {"portable", AndConstC3Variants[0]}};
+  if (AndConstC3Variants[1] != nullptr) methods.push_back({"sse2", AndConstC3Variants[1]});
+  if (AndConstC3Variants[2] != nullptr) methods.push_back({"sse3", AndConstC3Variants[2]});
+  return methods;
+}
+
+std::string SizeName(FrameSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+void SetThroughput(benchmark::State& state, const Frames& f) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(f.bytes));
+}
+
+void RegisterAll() {
+  for (const FrameSize size : kSizes) {
+    for (const bool aligned : {true, false}) {
+      const std::string where = SizeName(size) + (aligned ? "/aligned" : "/unaligned");
+      benchmark::RegisterBenchmark(("frame/memcpy/" + where + "/none").c_str(),
+                                   [size, aligned](benchmark::State& state) {
+                                     const Frames& f = FramesFor(size, aligned);
+                                     for (auto _ : state) {
+                                       std::memcpy(f.dst(), f.source, f.bytes);
+                                       benchmark::ClobberMemory();
+                                     }
+                                     SetThroughput(state, f);
+                                   });
+      for (const Method& m : Methods()) {
+        for (const bool equal : {false, true}) {
+          const uint8_t* mask = equal ? kEqualMask : kDistinctMask;
+          const std::string name =
+              "frame/" + m.name + "/" + where + (equal ? "/equal" : "/distinct");
+          const AndConstC3Form form = m.form;
+          benchmark::RegisterBenchmark(
+              name.c_str(), [size, aligned, form, mask](benchmark::State& state) {
+                const Frames& f = FramesFor(size, aligned);
+                for (auto _ : state) {
+                  form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
+                  benchmark::ClobberMemory();
+                }
+                SetThroughput(state, f);
+              });
+        }
+      }
+    }
+  }
+}
+
+// Every method must write the portable form's bytes, or its speed means
+// nothing. Odd sizes and padded rows reach the kernels' edge paths.
+bool OutputsAgree() {
+  bool ok = true;
+  const FrameSize sizes[] = {{67, 5}, {33, 3}, {320, 4}};
+  for (const FrameSize size : sizes) {
+    for (const bool aligned : {true, false}) {
+      Frames f(size.width, size.height, aligned ? 0 : kUnalignedOffset);
+      for (const uint8_t* mask : {kDistinctMask, kEqualMask}) {
+        std::vector<uint8_t> expected(f.bytes, 0xA5);
+        AndConstC3Portable(f.source, f.step, mask, expected.data(), f.step, f.width, f.height);
+        for (const Method& m : Methods()) {
+          std::memset(f.dst(), 0xA5, f.bytes);
+          m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
+          // Padding bytes are not the primitive's; OpenCV may not keep them.
+          for (int32_t y = 0; y < f.height; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(f.step);
+            if (std::memcmp(f.dst() + row, expected.data() + row,
+                            static_cast<size_t>(f.width) * 3) != 0) {
+              std::fprintf(stderr, "%s differs from the portable form at %dx%d row %d\n",
+                           m.name.c_str(), f.width, f.height, y);
+              ok = false;
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!OutputsAgree()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::string forms;
+  for (const Method& m : Methods()) forms += (forms.empty() ? "" : " ") + m.name;
+  benchmark::AddCustomContext("methods", "memcpy " + forms);
+  benchmark::AddCustomContext("compiler", __VERSION__);
+  benchmark::AddCustomContext("opencv", CV_VERSION);
+  benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
+  RegisterAll();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
