@@ -17,5 +17,9 @@ native: deps
 test: all
 	@scripts/run-tests.sh
 
+# Both benchmarks, then docs/benchmarks.md and docs/benchmarks.png.
+bench:
+	@scripts/bench.sh
+
 clean:
 	rm -rf build out

@@ -198,10 +198,53 @@ bool OutputsAgree() {
   return ok;
 }
 
+// Runs one case a fixed number of times outside Google Benchmark, for
+// callgrind (--toggle-collect=*ProfileFrames*) and perf: counts per frame
+// then come out exact.
+__attribute__((noinline)) void ProfileFrames(const Method& m, const Frames& f,
+                                             const uint8_t* mask, int frames) {
+  for (int n = 0; n < frames; ++n) {
+    if (m.form == nullptr) {
+      std::memcpy(f.dst(), f.source, f.bytes);
+    } else {
+      m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// --profile METHOD WIDTHxHEIGHT aligned|unaligned distinct|equal|none FRAMES
+int Profile(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: %s --profile METHOD WxH aligned|unaligned MASK FRAMES\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string method = argv[2];
+  FrameSize size{};
+  if (std::sscanf(argv[3], "%dx%d", &size.width, &size.height) != 2) return 2;
+  const bool aligned = std::string(argv[4]) == "aligned";
+  const uint8_t* mask = std::string(argv[5]) == "equal" ? kEqualMask : kDistinctMask;
+  const int frames = std::atoi(argv[6]);
+  std::vector<Method> methods = Methods();
+  methods.push_back({"memcpy", nullptr});
+  for (const Method& m : methods) {
+    if (m.name != method) continue;
+    const Frames& f = FramesFor(size, aligned);
+    ProfileFrames(m, f, mask, frames);
+    std::printf("%s %dx%d %s %s: %d frames of %zu bytes\n", method.c_str(), size.width,
+                size.height, argv[4], argv[5], frames, f.bytes);
+    return 0;
+  }
+  std::fprintf(stderr, "no method %s\n", method.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!OutputsAgree()) return 1;
+  if (argc > 1 && std::string(argv[1]) == "--profile") return Profile(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::string forms;
@@ -210,6 +253,9 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("opencv", CV_VERSION);
   benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
+  // The form the DLL's attach code would pick on this processor.
+  SelectVariant();
+  benchmark::AddCustomContext("selected_variant", std::to_string(VariantIndex));
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

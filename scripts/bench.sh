@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# `make bench`: builds the bench preset and the Windows tree, runs both
+# benchmarks and the profiles, and writes docs/benchmarks.md and .png.
+# BENCH_WIN32_DIR picks the Windows tree (default build/win32); BENCH_QUICK=1
+# makes a short run for trying the pipeline (its numbers are rough).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+win32_dir=${BENCH_WIN32_DIR:-build/win32}
+res=build/bench/results
+native_args=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
+win32_args=(--rounds 15)
+if [ "${BENCH_QUICK:-0}" = 1 ]; then
+  native_args=(--benchmark_min_time=0.02 --benchmark_repetitions=2)
+  win32_args=(--rounds 2 --sample-mib 8)
+fi
+
+scripts/install-deps.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target vx_bench_native
+cmake --preset win32 -B "$win32_dir" >/dev/null
+cmake --build "$win32_dir" --target vx_bench_win32
+native=build/bench/bench/native/vx_bench_native
+rm -rf "$res"
+mkdir -p "$res"
+
+{
+  echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "cpu: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) logical processors$(lscpu | grep -q '^Hypervisor' && echo ', virtual machine')"
+  echo "caches: $(lscpu | awk -F: '/^L[123][di]? cache/ {gsub(/^ +/, "", $2); printf "%s%s %s", sep, $1, $2; sep="; "}')"
+  echo "load_before: $(uptime | sed 's/.*load average: //')"
+  echo "native_compiler: $(g++ --version | head -1)"
+  echo "win32_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
+  echo "wine: $(wine --version)"
+  echo "libbenchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
+} >"$res/context.txt"
+
+echo "bench: native run"
+"$native" "${native_args[@]}" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$res/native.json" --benchmark_out_format=json >"$res/native.log"
+echo "bench: Windows-tree run under Wine"
+scripts/with-display.sh "$win32_dir/wineprefix" \
+  cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"
+echo "load_after: $(uptime | sed 's/.*load average: //')" >>"$res/context.txt"
+echo "bench: profiles"
+scripts/bench-profile.sh "$native" "$res/profile" >"$res/profile.md"
+scripts/bench-report.sh "$res"
