@@ -1,0 +1,377 @@
+// Every form of the AND primitives against the portable one, on layouts
+// chosen to reach each path of the vector kernels: widths around their
+// thresholds, every start offset modulo 16, steps that move rows off
+// alignment, in place, and rows that end at a no-access page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "and_const.h"
+#include "forms.h"
+#include "guarded_region.h"
+
+namespace {
+
+struct Constant3 {
+  uint8_t bytes[3];
+};
+
+// Distinct bytes take the three-channel kernels, equal ones the one-channel.
+const Constant3 kC3Constants[] = {
+    {{0x0F, 0xF0, 0x3C}}, {{0x00, 0x00, 0xFF}}, {{0xFF, 0xFF, 0xFF}}, {{0x5A, 0x5A, 0x5A}},
+    {{0x00, 0x00, 0x00}}, {{0xC3, 0x81, 0x7E}},
+};
+constexpr size_t kC3ConstantCount = sizeof kC3Constants / sizeof kC3Constants[0];
+const uint8_t kC1Constants[] = {0x00, 0xFF, 0x5A, 0xC3, 0x81};
+constexpr size_t kC1ConstantCount = sizeof kC1Constants;
+
+// Padding after a row's bytes: odd, even, and multiples of 16.
+const int32_t kPads[] = {0, 1, 2, 3, 5, 13, 16, 17};
+int32_t Pad(size_t i) { return kPads[i % 8]; }
+
+std::string Hex(const uint8_t* p, size_t n) {
+  std::ostringstream out;
+  out << std::hex;
+  for (size_t i = 0; i < n; ++i) out << (i ? " " : "") << int{p[i]};
+  return out.str();
+}
+
+std::vector<int32_t> SweepWidths(int32_t upTo, std::initializer_list<int32_t> large) {
+  std::vector<int32_t> widths;
+  for (int32_t w = 1; w <= upTo; ++w) widths.push_back(w);
+  widths.insert(widths.end(), large);
+  return widths;
+}
+
+class C3Forms : public ::testing::TestWithParam<C3Form> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
+  }
+  // Reports the first failing layout only: one fault breaks thousands.
+  bool Agrees(const Layout& layout, const Constant3& c) {
+    const std::string diff = CompareC3(GetParam(), layout, c.bytes);
+    if (diff.empty()) return true;
+    ADD_FAILURE() << Describe(layout) << ", constant " << Hex(c.bytes, 3) << ": " << diff;
+    return false;
+  }
+};
+
+class C1Forms : public ::testing::TestWithParam<C1Form> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
+  }
+  bool Agrees(const Layout& layout, uint8_t c) {
+    const std::string diff = CompareC1(GetParam(), layout, c);
+    if (diff.empty()) return true;
+    ADD_FAILURE() << Describe(layout) << ", constant " << Hex(&c, 1) << ": " << diff;
+    return false;
+  }
+};
+
+TEST_P(C3Forms, MatchPortableForEveryWidthAndStartOffsets) {
+  for (const int32_t w : SweepWidths(130, {255, 256, 257, 1000, 1921})) {
+    const int32_t row = w * 3;
+    for (size_t so = 0; so < 16; ++so) {
+      for (size_t d = 0; d < 16; ++d) {
+        const Layout layout{w, 2, row + Pad(static_cast<size_t>(w) + so),
+                            row + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
+        if (!Agrees(layout, kC3Constants[(static_cast<size_t>(w) + so + d) % kC3ConstantCount])) {
+          return;
+        }
+      }
+    }
+  }
+}
+
+// Steps that make successive rows choose their path and prologue anew,
+// including a step shorter than the row.
+TEST_P(C3Forms, MatchPortableForStepsAndHeights) {
+  for (const int32_t w : {1, 3, 4, 5, 31, 32, 33, 48, 64, 100}) {
+    const int32_t row = w * 3;
+    const int32_t steps[] = {row, row + 1, row + 2, row + 7, (row + 15) / 16 * 16 + 16,
+                             row > 1 ? row - 1 : row, 2 * row + 5};
+    for (const int32_t h : {1, 2, 3, 5}) {
+      for (const int32_t ss : steps) {
+        for (const int32_t ds : steps) {
+          for (const size_t so : {0u, 1u, 6u}) {
+            for (const size_t d : {0u, 1u, 2u, 8u, 13u}) {
+              const Layout layout{w, h, ss, ds, so, d, false};
+              const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
+              if (!Agrees(layout, kC3Constants[pick % kC3ConstantCount])) return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(C3Forms, MatchPortableInPlace) {
+  for (const int32_t w : SweepWidths(130, {1000})) {
+    for (size_t off = 0; off < 16; ++off) {
+      for (size_t c = 0; c < kC3ConstantCount; ++c) {
+        const int32_t step = w * 3 + Pad(static_cast<size_t>(w) + off + c);
+        if (!Agrees({w, 3, step, step, off, off, true}, kC3Constants[c])) return;
+      }
+    }
+  }
+}
+
+TEST_P(C3Forms, KnownPixels) {
+  struct Case {
+    uint8_t pixel[3];
+    uint8_t constant[3];
+    uint8_t expected[3];
+  };
+  const Case cases[] = {
+      {{0x10, 0x20, 0x30}, {0x00, 0x00, 0xFF}, {0x00, 0x00, 0x30}},
+      {{0x10, 0x20, 0x30}, {0x00, 0xFF, 0x00}, {0x00, 0x20, 0x00}},
+      {{0x10, 0x20, 0x30}, {0xFF, 0x00, 0x00}, {0x10, 0x00, 0x00}},
+      {{0xAB, 0xCD, 0xEF}, {0x0F, 0x0F, 0x0F}, {0x0B, 0x0D, 0x0F}},
+      {{0xAB, 0xCD, 0xEF}, {0xFF, 0xFF, 0xFF}, {0xAB, 0xCD, 0xEF}},
+      {{0xAB, 0xCD, 0xEF}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}},
+  };
+  // One pixel, and a row long enough for the vector loops.
+  for (const int32_t width : {1, 70}) {
+    for (const Case& c : cases) {
+      alignas(16) uint8_t src[70 * 3];
+      alignas(16) uint8_t dst[70 * 3 + 1];
+      for (int32_t i = 0; i < width; ++i) std::memcpy(src + 3 * i, c.pixel, 3);
+      std::memset(dst, 0xEE, sizeof dst);
+      ASSERT_EQ(GetParam().run(src, width * 3, c.constant, dst, width * 3, width, 1), StatusOk);
+      for (int32_t i = 0; i < width; ++i) {
+        ASSERT_EQ(Hex(dst + 3 * i, 3), Hex(c.expected, 3))
+            << "pixel " << i << " of " << width << ", " << Hex(c.pixel, 3) << " AND "
+            << Hex(c.constant, 3);
+      }
+      ASSERT_EQ(dst[width * 3], 0xEE) << "the byte after the row was written, width " << width;
+    }
+  }
+}
+
+struct Refusal {
+  const char* what;
+  bool nullSrc, nullConstant, nullDst;
+  int32_t srcStep, dstStep, width, height;
+  Status expected;
+};
+
+// The first failing check decides: null before step before size.
+const Refusal kRefusals[] = {
+    {"null source", true, false, false, 16, 16, 4, 2, StatusNullPointer},
+    {"null constant", false, true, false, 16, 16, 4, 2, StatusNullPointer},
+    {"null destination", false, false, true, 16, 16, 4, 2, StatusNullPointer},
+    {"null source and width 0", true, false, false, 16, 16, 0, 2, StatusNullPointer},
+    {"null destination and step 0", false, false, true, 16, 0, 4, 2, StatusNullPointer},
+    {"source step 0", false, false, false, 0, 16, 4, 2, StatusStepError},
+    {"source step 0 and height 0", false, false, false, 0, 16, 4, 0, StatusStepError},
+    {"bottom-up destination", false, false, false, 16, -16, 4, 2, StatusStepError},
+    {"most negative source step", false, false, false, INT32_MIN, 16, 4, 2, StatusStepError},
+    {"width 0", false, false, false, 16, 16, 0, 2, StatusSizeError},
+    {"width -1", false, false, false, 16, 16, -1, 2, StatusSizeError},
+    {"height 0", false, false, false, 16, 16, 4, 0, StatusSizeError},
+    {"height -5", false, false, false, 16, 16, 4, -5, StatusSizeError},
+};
+
+TEST_P(C3Forms, RefuseBadArgumentsTouchingNothing) {
+  for (const Refusal& r : kRefusals) {
+    for (const Constant3& c : {kC3Constants[0], kC3Constants[2]}) {
+      uint8_t src[64], dst[64];
+      Bytes(1).Fill(src, sizeof src);
+      std::memset(dst, 0xEE, sizeof dst);
+      const std::vector<uint8_t> srcBefore(src, src + sizeof src);
+      const Status got = GetParam().run(r.nullSrc ? nullptr : src, r.srcStep,
+                                        r.nullConstant ? nullptr : c.bytes,
+                                        r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
+      EXPECT_EQ(got, r.expected) << r.what << ", constant " << Hex(c.bytes, 3);
+      for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
+      EXPECT_TRUE(std::equal(srcBefore.begin(), srcBefore.end(), src))
+          << r.what << ": the source was written";
+    }
+  }
+}
+
+// Three equal bytes go to the one-channel checks with width * 3 bytes,
+// which refuse a width whose byte count does not fit 32 bits.
+TEST_P(C3Forms, RefuseAWidthPastTheRangeWithEqualBytes) {
+  uint8_t src[16] = {}, dst[16];
+  std::memset(dst, 0xEE, sizeof dst);
+  const uint8_t constant[3] = {0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(GetParam().run(src, 16, constant, dst, 16, 715827883, 1), StatusSizeError);
+  for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << "the destination was written";
+}
+
+// Expected bytes computed directly, for memory a reference form cannot share.
+std::string CheckGuarded(const uint8_t* src, int32_t srcStep, const uint8_t* dst,
+                         int32_t dstStep, const std::vector<uint8_t>& dstBefore,
+                         const uint8_t* dstWindow, size_t rowBytes, int32_t height,
+                         const uint8_t* constant, size_t period) {
+  std::vector<uint8_t> expected = dstBefore;
+  const size_t lead = static_cast<size_t>(dst - dstWindow);
+  for (int32_t y = 0; y < height; ++y) {
+    for (size_t i = 0; i < rowBytes; ++i) {
+      expected[lead + static_cast<size_t>(dstStep) * static_cast<size_t>(y) + i] =
+          static_cast<uint8_t>(src[static_cast<size_t>(srcStep) * static_cast<size_t>(y) + i] &
+                               constant[i % period]);
+    }
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (dstWindow[i] != expected[i]) {
+      std::ostringstream out;
+      out << "byte " << static_cast<long>(i) - static_cast<long>(lead)
+          << " from the destination's start: expected 0x" << std::hex << int{expected[i]}
+          << ", got 0x" << int{dstWindow[i]};
+      return out.str();
+    }
+  }
+  return {};
+}
+
+// Two rows; the second ends exactly at a no-access page in both images.
+// The padding moves the first row over every start offset modulo 16.
+template <typename Run>
+void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
+                        const uint8_t* constant, size_t period, Run run) {
+  GuardedRegion srcRegion(16384), dstRegion(16384);
+  for (const int32_t w : widths) {
+    const size_t rowBytes = static_cast<size_t>(w) * bytesPerUnit;
+    for (int32_t sp = 0; sp < 16; ++sp) {
+      for (int32_t dp = 0; dp < 16; ++dp) {
+        const int32_t srcStep = static_cast<int32_t>(rowBytes) + sp;
+        const int32_t dstStep = static_cast<int32_t>(rowBytes) + dp;
+        uint8_t* src = srcRegion.end() - rowBytes - static_cast<size_t>(srcStep);
+        uint8_t* dst = dstRegion.end() - rowBytes - static_cast<size_t>(dstStep);
+        Bytes bytes(static_cast<uint64_t>(w * 256 + sp * 16 + dp));
+        bytes.Fill(src, static_cast<size_t>(srcRegion.end() - src));
+        uint8_t* window = dst - 32;
+        bytes.Fill(window, static_cast<size_t>(dstRegion.end() - window));
+        const std::vector<uint8_t> before(window, dstRegion.end());
+        const Status status = run(src, srcStep, dst, dstStep, w, 2);
+        const std::string diff = status != StatusOk ? "status " + std::to_string(status)
+                                                    : CheckGuarded(src, srcStep, dst, dstStep,
+                                                                   before, window, rowBytes, 2,
+                                                                   constant, period);
+        if (!diff.empty()) {
+          ADD_FAILURE() << "width " << w << ", source step " << srcStep << ", destination step "
+                        << dstStep << ": " << diff;
+          return;
+        }
+      }
+    }
+  }
+  // One row starting right after a no-access page, at each offset from it.
+  for (const int32_t w : widths) {
+    const size_t rowBytes = static_cast<size_t>(w) * bytesPerUnit;
+    for (size_t off = 0; off < 16; ++off) {
+      uint8_t* src = srcRegion.begin() + off;
+      uint8_t* dst = dstRegion.begin() + off;
+      Bytes bytes(static_cast<uint64_t>(w) * 16 + off);
+      bytes.Fill(src, rowBytes);
+      bytes.Fill(dstRegion.begin(), rowBytes + 32);
+      const std::vector<uint8_t> before(dstRegion.begin(), dstRegion.begin() + rowBytes + 32);
+      const int32_t step = static_cast<int32_t>(rowBytes);
+      const Status status = run(src, step, dst, step, w, 1);
+      const std::string diff =
+          status != StatusOk ? "status " + std::to_string(status)
+                             : CheckGuarded(src, step, dst, step, before, dstRegion.begin(),
+                                            rowBytes, 1, constant, period);
+      if (!diff.empty()) {
+        ADD_FAILURE() << "width " << w << " right after a guard page at offset " << off << ": "
+                      << diff;
+        return;
+      }
+    }
+  }
+}
+
+TEST_P(C3Forms, NeverTouchBeyondTheRows) {
+  const std::vector<int32_t> widths = {1,  2,  3,  4,  5,  7,  8,  11, 15,  16,  17,  31,  32,
+                                       33, 34, 35, 40, 47, 48, 49, 63, 64,  65,  95,  96,  97,
+                                       127, 128, 129, 130, 200, 1000};
+  for (const Constant3& c : {kC3Constants[0], kC3Constants[3]}) {
+    RowsEndingAtAGuard(widths, 3, c.bytes, 3,
+                       [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
+                           int32_t h) { return GetParam().run(s, ss, c.bytes, d, ds, w, h); });
+  }
+}
+
+TEST_P(C1Forms, MatchPortableForEveryWidthAndStartOffsets) {
+  for (const int32_t w : SweepWidths(200, {255, 256, 257, 1000, 4099})) {
+    for (size_t so = 0; so < 16; ++so) {
+      for (size_t d = 0; d < 16; ++d) {
+        const Layout layout{w, 2, w + Pad(static_cast<size_t>(w) + so),
+                            w + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
+        if (!Agrees(layout, kC1Constants[(static_cast<size_t>(w) + so + d) % kC1ConstantCount])) {
+          return;
+        }
+      }
+    }
+  }
+}
+
+TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
+  for (const int32_t w : {1, 14, 15, 16, 17, 63, 64, 65, 127, 300}) {
+    const int32_t steps[] = {w, w + 1, w + 2, w + 7, (w + 15) / 16 * 16 + 16, w > 1 ? w - 1 : w,
+                             2 * w + 5};
+    for (const int32_t h : {1, 2, 3, 5}) {
+      for (const int32_t ss : steps) {
+        for (const int32_t ds : steps) {
+          for (const size_t so : {0u, 1u, 6u}) {
+            for (const size_t d : {0u, 1u, 2u, 8u, 15u}) {
+              const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
+              if (!Agrees({w, h, ss, ds, so, d, false}, kC1Constants[pick % kC1ConstantCount])) {
+                return;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(C1Forms, MatchPortableInPlace) {
+  for (const int32_t w : SweepWidths(200, {1000})) {
+    for (size_t off = 0; off < 16; ++off) {
+      const uint8_t c = kC1Constants[(static_cast<size_t>(w) + off) % kC1ConstantCount];
+      const int32_t step = w + Pad(static_cast<size_t>(w) + off);
+      if (!Agrees({w, 3, step, step, off, off, true}, c)) return;
+    }
+  }
+}
+
+TEST_P(C1Forms, RefuseBadArgumentsTouchingNothing) {
+  for (const Refusal& r : kRefusals) {
+    if (r.nullConstant) continue;  // the constant is a value here
+    uint8_t src[64], dst[64];
+    Bytes(2).Fill(src, sizeof src);
+    std::memset(dst, 0xEE, sizeof dst);
+    const Status got = GetParam().run(r.nullSrc ? nullptr : src, r.srcStep, 0x5A,
+                                      r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
+    EXPECT_EQ(got, r.expected) << r.what;
+    for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
+  }
+}
+
+TEST_P(C1Forms, NeverTouchBeyondTheRows) {
+  std::vector<int32_t> widths = SweepWidths(70, {100, 127, 128, 129, 1000, 3000});
+  for (const uint8_t c : {uint8_t{0x5A}, uint8_t{0xFF}}) {
+    const uint8_t constant[1] = {c};
+    RowsEndingAtAGuard(widths, 1, constant, 1,
+                       [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
+                           int32_t h) { return GetParam().run(s, ss, c, d, ds, w, h); });
+  }
+}
+
+std::string C3Name(const ::testing::TestParamInfo<C3Form>& info) { return info.param.name; }
+std::string C1Name(const ::testing::TestParamInfo<C1Form>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(AndConstC3, C3Forms, ::testing::ValuesIn(AllC3Forms()), C3Name);
+INSTANTIATE_TEST_SUITE_P(AndConstC1, C1Forms, ::testing::ValuesIn(AllC1Forms()), C1Name);
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include "forms.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "and_const_dispatch.h"
+#include "cpu_probes.h"
+
+namespace {
+
+template <int32_t kIndex>
+Status ThroughDispatch(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const int32_t saved = VariantIndex;
+  VariantIndex = kIndex;
+  const Status status = AndConstC3(src, srcStep, constant, dst, dstStep, width, height);
+  VariantIndex = saved;
+  return status;
+}
+
+constexpr size_t kMargin = 32;
+
+// Storage for one image with its first row at a chosen offset modulo 16 and
+// kMargin bytes on either side.
+struct Plane {
+  std::vector<uint8_t> storage;
+  size_t first = 0;  // index of the image's first byte
+  size_t span = 0;   // bytes from the first row's start to the last row's end
+
+  Plane(size_t imageSpan, size_t offset) : storage(imageSpan + 2 * kMargin + 16), span(imageSpan) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kMargin;
+    first = kMargin + (offset + 16 - at % 16) % 16;
+  }
+  uint8_t* image() { return storage.data() + first; }
+  // The compared window: the image and kMargin bytes each side.
+  const uint8_t* window() const { return storage.data() + first - kMargin; }
+  size_t windowSize() const { return span + 2 * kMargin; }
+};
+
+size_t Span(int32_t step, int32_t height, size_t rowBytes) {
+  return static_cast<size_t>(step) * static_cast<size_t>(height - 1) + rowBytes;
+}
+
+// Which window bytes lie in some row's pixels.
+std::vector<bool> Covered(size_t windowSize, int32_t step, int32_t height, size_t rowBytes) {
+  std::vector<bool> covered(windowSize, false);
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t start = kMargin + static_cast<size_t>(step) * static_cast<size_t>(y);
+    for (size_t i = 0; i < rowBytes; ++i) covered[start + i] = true;
+  }
+  return covered;
+}
+
+std::string FirstDifference(const Plane& got, const Plane& expected, const Plane& original,
+                            const std::vector<bool>& covered) {
+  for (size_t i = 0; i < got.windowSize(); ++i) {
+    const uint8_t g = got.window()[i];
+    const uint8_t e = covered[i] ? expected.window()[i] : original.window()[i];
+    if (g != e) {
+      std::ostringstream out;
+      const long at = static_cast<long>(i) - static_cast<long>(kMargin);
+      out << "byte " << at << " from the destination's start ("
+          << (covered[i] ? "a pixel" : "outside the rows") << "): expected 0x" << std::hex
+          << int{e} << ", got 0x" << int{g};
+      return out.str();
+    }
+  }
+  return {};
+}
+
+// Runs `apply(src, dst)` against `reference(src, dst)` on equal images.
+template <typename Apply, typename Reference>
+std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Reference reference) {
+  const uint64_t seed = static_cast<uint64_t>(layout.width) * 1000003u +
+                        static_cast<uint64_t>(layout.height) * 7919u +
+                        layout.srcOffset * 131u + layout.dstOffset * 17u +
+                        static_cast<uint64_t>(layout.srcStep) * 3u +
+                        static_cast<uint64_t>(layout.dstStep);
+  Bytes bytes(seed);
+  const size_t dstSpan = Span(layout.dstStep, layout.height, rowBytes);
+  Plane original(dstSpan, layout.dstOffset);
+  bytes.Fill(original.storage.data(), original.storage.size());
+  // Copies of a vector keep their storage's alignment only by luck: each
+  // plane is placed anew and the window copied in.
+  Plane got(dstSpan, layout.dstOffset), expected(dstSpan, layout.dstOffset);
+  std::memcpy(got.image() - kMargin, original.window(), original.windowSize());
+  std::memcpy(expected.image() - kMargin, original.window(), original.windowSize());
+
+  Status formStatus, referenceStatus;
+  if (layout.inPlace) {
+    formStatus = apply(got.image(), layout.dstStep, got.image(), layout.dstStep);
+    referenceStatus = reference(expected.image(), layout.dstStep, expected.image(), layout.dstStep);
+  } else {
+    Plane src(Span(layout.srcStep, layout.height, rowBytes), layout.srcOffset);
+    bytes.Fill(src.storage.data(), src.storage.size());
+    const std::vector<uint8_t> srcBefore = src.storage;
+    formStatus = apply(src.image(), layout.srcStep, got.image(), layout.dstStep);
+    if (src.storage != srcBefore) return "the source was written";
+    referenceStatus = reference(src.image(), layout.srcStep, expected.image(), layout.dstStep);
+  }
+  if (formStatus != referenceStatus || formStatus != StatusOk) {
+    std::ostringstream out;
+    out << "status: expected " << referenceStatus << " (and StatusOk), got " << formStatus;
+    return out.str();
+  }
+  return FirstDifference(got, expected, original,
+                         Covered(got.windowSize(), layout.dstStep, layout.height, rowBytes));
+}
+
+}  // namespace
+
+const std::vector<C3Form>& AllC3Forms() {
+  static const std::vector<C3Form> forms = {
+      {"Portable", AndConstC3Portable, Needs::Nothing},
+      {"Sse2", AndConstC3Sse2, Needs::Sse2},
+      {"Sse3", AndConstC3Sse3, Needs::Sse3},
+      {"Variant0", ThroughDispatch<0>, Needs::Nothing},
+      {"Variant1", ThroughDispatch<1>, Needs::Sse2},
+      {"Variant2", ThroughDispatch<2>, Needs::Sse3},
+      {"Variant3", ThroughDispatch<3>, Needs::Sse3},
+      {"Variant4", ThroughDispatch<4>, Needs::Sse3},
+      {"Variant5", ThroughDispatch<5>, Needs::Sse3},
+      {"Variant6", ThroughDispatch<6>, Needs::Sse3},
+  };
+  return forms;
+}
+
+const std::vector<C1Form>& AllC1Forms() {
+  static const std::vector<C1Form> forms = {
+      {"Portable", AndConstC1Portable, Needs::Nothing},
+      {"Sse2", AndConstC1Sse2, Needs::Sse2},
+      {"Sse3", AndConstC1Sse3, Needs::Sse3},
+  };
+  return forms;
+}
+
+bool ProcessorHas(Needs needs) {
+  switch (needs) {
+    case Needs::Nothing:
+      return true;
+    case Needs::Sse2:
+      return CpuidSupported() != 0 && HasSse2() != 0;
+    case Needs::Sse3:
+      return CpuidSupported() != 0 && HasSse2() != 0 && HasSse3() != 0;
+  }
+  return false;
+}
+
+std::string Describe(const Layout& l) {
+  std::ostringstream out;
+  out << "width " << l.width << ", height " << l.height << ", source step " << l.srcStep
+      << " at offset " << l.srcOffset << ", destination step " << l.dstStep << " at offset "
+      << l.dstOffset << (l.inPlace ? ", in place" : "");
+  return out.str();
+}
+
+std::string CompareC3(const C3Form& form, const Layout& layout, const uint8_t constant[3]) {
+  const size_t rowBytes = static_cast<size_t>(layout.width) * 3;
+  return Compare(
+      layout, rowBytes,
+      [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+        return form.run(s, ss, constant, d, ds, layout.width, layout.height);
+      },
+      [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+        return AndConstC3Portable(s, ss, constant, d, ds, layout.width, layout.height);
+      });
+}
+
+std::string CompareC1(const C1Form& form, const Layout& layout, uint8_t constant) {
+  return Compare(
+      layout, static_cast<size_t>(layout.width),
+      [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+        return form.run(s, ss, constant, d, ds, layout.width, layout.height);
+      },
+      [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+        return AndConstC1Portable(s, ss, constant, d, ds, layout.width, layout.height);
+      });
+}

@@ -1,0 +1,74 @@
+// Every form of the AND primitives, with the instructions each needs, and
+// the layouts the tests run them on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "and_const.h"
+
+enum class Needs { Nothing, Sse2, Sse3 };
+
+struct C3Form {
+  std::string name;
+  AndConstC3Form run;
+  Needs needs;
+};
+
+struct C1Form {
+  std::string name;
+  AndConstC1Form run;
+  Needs needs;
+};
+
+// The portable, SSE2 and SSE3 entries, and AndConstC3 with VariantIndex at
+// each of 0 to 6.
+const std::vector<C3Form>& AllC3Forms();
+const std::vector<C1Form>& AllC1Forms();
+
+bool ProcessorHas(Needs needs);
+
+// Test names and messages show a form by its name.
+inline void PrintTo(const C3Form& form, std::ostream* out) { *out << form.name; }
+inline void PrintTo(const C1Form& form, std::ostream* out) { *out << form.name; }
+
+// An image's rows in memory: the first row starts at `offset` modulo 16.
+struct Layout {
+  int32_t width;   // pixels for three channels, bytes for one
+  int32_t height;
+  int32_t srcStep;
+  int32_t dstStep;
+  size_t srcOffset;
+  size_t dstOffset;
+  bool inPlace;    // source and destination are one buffer with one step
+};
+
+std::string Describe(const Layout& layout);
+
+// Runs `form` and the portable form on equal random images laid out as
+// `layout` and compares every byte of the destinations and of 32 bytes
+// around them; bytes outside the rows must also keep their old values.
+// Returns an empty string when all agree, else what differed.
+std::string CompareC3(const C3Form& form, const Layout& layout, const uint8_t constant[3]);
+std::string CompareC1(const C1Form& form, const Layout& layout, uint8_t constant);
+
+// Small deterministic generator for image bytes.
+class Bytes {
+ public:
+  explicit Bytes(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint8_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<uint8_t>(state_ >> 24);
+  }
+  void Fill(uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) p[i] = Next();
+  }
+
+ private:
+  uint64_t state_;
+};

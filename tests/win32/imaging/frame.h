@@ -1,0 +1,71 @@
+// Frames as the host hands them to Process: rows of 3-byte pixels at a step
+// rounded up to 4 bytes, the data starting at a chosen offset modulo 16.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "forms.h"
+#include "plugin/host_records.h"
+
+constexpr size_t kFrameMargin = 32;
+
+struct HostFrame {
+  int32_t width;
+  int32_t height;
+  int32_t step;
+  std::vector<uint8_t> storage;
+  size_t first;
+  FrameDescriptor record{};
+
+  HostFrame(int32_t w, int32_t h, size_t offset, uint64_t seed)
+      : width(w), height(h), step((w * 3 + 3) / 4 * 4),
+        storage(static_cast<size_t>(step) * static_cast<size_t>(h) + 2 * kFrameMargin + 16) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kFrameMargin;
+    first = kFrameMargin + (offset + 16 - at % 16) % 16;
+    // Filled from the window's start, so equal seeds give equal windows
+    // wherever the storage lies.
+    Bytes(seed).Fill(storage.data() + first - kFrameMargin, storage.size() - first + kFrameMargin);
+    record.data = storage.data() + first;
+    record.width = w;
+    record.height = h;
+    record.bytesPerPixel = 3;
+  }
+  HostFrame(const HostFrame&) = delete;
+  HostFrame& operator=(const HostFrame&) = delete;
+
+  uint8_t* data() { return storage.data() + first; }
+  // The frame and kFrameMargin bytes each side.
+  std::vector<uint8_t> Window() const {
+    const uint8_t* begin = storage.data() + first - kFrameMargin;
+    return {begin, begin + static_cast<size_t>(step) * static_cast<size_t>(height) +
+                       2 * kFrameMargin};
+  }
+};
+
+// What the frame should hold after Process keeps `channel` (0 red, 2 blue),
+// worked out with the portable form.
+inline std::vector<uint8_t> ExpectedOutput(HostFrame& input, const HostFrame& output,
+                                           int32_t channel) {
+  std::vector<uint8_t> expected = output.Window();
+  uint8_t mask[3] = {0, 0, 0};
+  mask[2 - channel] = 0xFF;
+  AndConstC3Portable(input.data(), input.step, mask, expected.data() + kFrameMargin, output.step,
+                     input.width, input.height);
+  return expected;
+}
+
+inline std::string FirstDifference(const std::vector<uint8_t>& got,
+                                   const std::vector<uint8_t>& expected) {
+  for (size_t i = 0; i < got.size() && i < expected.size(); ++i) {
+    if (got[i] != expected[i]) {
+      return "byte " + std::to_string(static_cast<long>(i) - static_cast<long>(kFrameMargin)) +
+             " from the frame's start: expected " + std::to_string(expected[i]) + ", got " +
+             std::to_string(got[i]);
+    }
+  }
+  if (got.size() != expected.size()) return "window sizes differ";
+  return {};
+}
