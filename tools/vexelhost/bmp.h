@@ -1,0 +1,29 @@
+// 24-bit uncompressed BMP files, the plug-in's own frame layout: rows of
+// 3-byte BGR pixels padded to 4 bytes, bottom-up or top-down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frames.h"
+
+constexpr size_t kBmpFileHeaderBytes = 14;
+constexpr size_t kBmpInfoHeaderBytes = 40;
+constexpr size_t kBmpHeadBytes = kBmpFileHeaderBytes + kBmpInfoHeaderBytes;
+
+struct BmpLayout {
+  FrameGeometry geometry;
+  bool topDown = false;
+  uint32_t dataOffset = 0;  // where the pixel rows start in the file
+};
+
+// Reads the headers from the first bytes of a file (`head`, `headLength` of
+// them, at most kBmpHeadBytes are looked at) and checks that the pixel rows
+// they describe lie within `fileLength`. On failure `problem` says why.
+bool ParseBmpHead(const uint8_t* head, size_t headLength, uint64_t fileLength, BmpLayout* layout,
+                  std::string* problem);
+
+// The 54 header bytes of a file holding `geometry`'s rows right after them.
+std::vector<uint8_t> MakeBmpHead(const FrameGeometry& geometry, bool topDown);

@@ -1,0 +1,39 @@
+#include "frames.h"
+
+#include <cstring>
+
+bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::string* problem) {
+  if (width <= 0 || height <= 0) {
+    *problem = "width and height must be positive, got " + std::to_string(width) + "x" +
+               std::to_string(height);
+    return false;
+  }
+  // Both are below 2^31 here, so none of these products overflows 64 bits.
+  const uint64_t packedRow = static_cast<uint64_t>(width) * 3;
+  const uint64_t step = (packedRow + 3) / 4 * 4;
+  const uint64_t bytes = step * static_cast<uint64_t>(height);
+  if (width > INT32_MAX || height > INT32_MAX || bytes > kMaxFrameBytes) {
+    *problem = "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels needs " + std::to_string(bytes) + " bytes, more than the limit of " +
+               std::to_string(kMaxFrameBytes);
+    return false;
+  }
+  geometry->width = static_cast<int32_t>(width);
+  geometry->height = static_cast<int32_t>(height);
+  geometry->packedRow = static_cast<size_t>(packedRow);
+  geometry->step = static_cast<size_t>(step);
+  geometry->bytes = static_cast<size_t>(bytes);
+  return true;
+}
+
+void PadRows(const FrameGeometry& g, const uint8_t* packed, uint8_t* padded) {
+  for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
+    std::memcpy(padded + row * g.step, packed + row * g.packedRow, g.packedRow);
+  }
+}
+
+void UnpadRows(const FrameGeometry& g, const uint8_t* padded, uint8_t* packed) {
+  for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
+    std::memcpy(packed + row * g.packedRow, padded + row * g.step, g.packedRow);
+  }
+}

@@ -1,0 +1,299 @@
+// vexelhost: a reference host for the plug-in. Loads the DLL, drives it as
+// the host application does, and runs it on BMP files or raw bgr24 streams.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "frames.h"
+#include "options.h"
+#include "output_file.h"
+#include "plugin_host.h"
+
+namespace {
+
+enum ExitCode : int {
+  ExitOk = 0,
+  ExitUsage = 2,
+  ExitPlugin = 3,
+  ExitInput = 4,
+  ExitOutput = 5,
+};
+
+int Fail(int code, const std::string& subject, const std::string& problem) {
+  if (subject.empty()) {
+    std::fprintf(stderr, "vexelhost: %s\n", problem.c_str());
+  } else {
+    std::fprintf(stderr, "vexelhost: %s: %s\n", subject.c_str(), problem.c_str());
+  }
+  return code;
+}
+
+std::string NameOf(const std::string& path) { return path == "-" ? "stdin" : path; }
+std::string OutNameOf(const std::string& path) { return path == "-" ? "stdout" : path; }
+
+std::string DefaultPlugin() {
+  char self[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string dir(self, n < sizeof self ? n : 0);
+  const size_t slash = dir.find_last_of("\\/");
+  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+  return dir + "Vexelchroma.dll";
+}
+
+double Seconds() {
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Reads the whole of a small file; false when it does not exist.
+enum class Read { Ok, Missing, Failed };
+Read ReadStateFile(const std::string& path, int32_t* value, std::string* problem) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    if (errno == ENOENT) return Read::Missing;
+    *problem = "cannot read the state file: " + std::string(std::strerror(errno));
+    return Read::Failed;
+  }
+  unsigned char bytes[5];
+  const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+  std::fclose(f);
+  if (n != 4) {
+    *problem = "not a state file: expected 4 bytes, found " +
+               std::string(n > 4 ? "more" : std::to_string(n));
+    return Read::Failed;
+  }
+  const uint32_t u = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  std::memcpy(value, &u, sizeof *value);
+  return Read::Ok;
+}
+
+int WriteStateFile(const std::string& path, int32_t value) {
+  uint8_t bytes[4];
+  uint32_t u;
+  std::memcpy(&u, &value, sizeof u);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
+  OutputFile out;
+  std::string problem;
+  if (!out.Open(path, &problem) || !out.Write(bytes, sizeof bytes, &problem) ||
+      !out.Commit(&problem)) {
+    return Fail(ExitOutput, path, problem);
+  }
+  return ExitOk;
+}
+
+int RunBmp(PluginHost& host, const Options& options) {
+  FILE* f = std::fopen(options.input.c_str(), "rb");
+  if (f == nullptr) return Fail(ExitInput, options.input, std::strerror(errno));
+  std::unique_ptr<FILE, int (*)(FILE*)> closer(f, std::fclose);
+  if (_fseeki64(f, 0, SEEK_END) != 0) {
+    return Fail(ExitInput, options.input, "cannot read: " + std::string(std::strerror(errno)));
+  }
+  const int64_t length = _ftelli64(f);
+  if (length < 0 || _fseeki64(f, 0, SEEK_SET) != 0) {
+    return Fail(ExitInput, options.input, "cannot read: " + std::string(std::strerror(errno)));
+  }
+  uint8_t head[kBmpHeadBytes] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  BmpLayout layout;
+  std::string problem;
+  if (!ParseBmpHead(head, got, static_cast<uint64_t>(length), &layout, &problem)) {
+    return Fail(ExitInput, options.input, problem);
+  }
+  const FrameGeometry& g = layout.geometry;
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+  try {
+    input.resize(g.bytes);
+    output.resize(g.bytes);  // zeroed: the effect leaves row padding alone
+  } catch (const std::bad_alloc&) {
+    return Fail(ExitInput, options.input, "not enough memory for its pixels");
+  }
+  if (_fseeki64(f, layout.dataOffset, SEEK_SET) != 0 ||
+      std::fread(input.data(), 1, g.bytes, f) != g.bytes) {
+    return Fail(ExitInput, options.input, "truncated while reading its pixels");
+  }
+  closer.reset();
+
+  OutputFile out;
+  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
+  // Rows stay in the file's order, bottom-up or top-down: the effect treats
+  // every row alike.
+  host.Process(input.data(), output.data(), g.width, g.height, g.step);
+  const std::vector<uint8_t> outHead = MakeBmpHead(g, layout.topDown);
+  if (!out.Write(outHead.data(), outHead.size(), &problem) ||
+      !out.Write(output.data(), output.size(), &problem) || !out.Commit(&problem)) {
+    return Fail(ExitOutput, options.output, problem);
+  }
+  return ExitOk;
+}
+
+class Progress {
+ public:
+  explicit Progress(const FrameGeometry& g) : geometry_(g), start_(Seconds()), live_(_isatty(_fileno(stderr)) != 0) {
+    last_ = start_;
+  }
+  void Frame() {
+    ++frames_;
+    if (!live_) return;
+    const double now = Seconds();
+    if (now - last_ < 0.25) return;
+    last_ = now;
+    Print("\r");
+  }
+  void Done() {
+    Print(live_ ? "\r" : "");
+    std::fputc('\n', stderr);
+  }
+
+ private:
+  void Print(const char* lead) {
+    const double elapsed = Seconds() - start_;
+    const double rate = elapsed > 0 ? static_cast<double>(frames_) / elapsed : 0.0;
+    std::fprintf(stderr, "%svexelhost: %llu frames of %dx%d, %.1f frames/s, %.2f s elapsed", lead,
+                 static_cast<unsigned long long>(frames_), geometry_.width, geometry_.height, rate,
+                 elapsed);
+    std::fflush(stderr);
+  }
+  FrameGeometry geometry_;
+  double start_;
+  double last_;
+  bool live_;
+  unsigned long long frames_ = 0;
+};
+
+int RunStream(PluginHost& host, const Options& options) {
+  FrameGeometry g;
+  std::string problem;
+  if (!MakeGeometry(options.width, options.height, &g, &problem)) {
+    return Fail(ExitUsage, "--size", problem);
+  }
+  FILE* in = stdin;
+  std::unique_ptr<FILE, int (*)(FILE*)> closer(nullptr, std::fclose);
+  if (options.input != "-") {
+    in = std::fopen(options.input.c_str(), "rb");
+    if (in == nullptr) return Fail(ExitInput, options.input, std::strerror(errno));
+    closer.reset(in);
+  }
+  const size_t packedBytes = g.packedRow * static_cast<size_t>(g.height);
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+  try {
+    packed.resize(packedBytes);
+    input.resize(g.bytes);
+    output.resize(g.bytes);
+  } catch (const std::bad_alloc&) {
+    return Fail(ExitInput, NameOf(options.input), "not enough memory for frames of that size");
+  }
+  OutputFile out;
+  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
+  Progress progress(g);
+  for (unsigned long long frame = 1;; ++frame) {
+    const size_t got = std::fread(packed.data(), 1, packedBytes, in);
+    if (got == 0 && std::feof(in)) break;
+    if (got != packedBytes) {
+      progress.Done();
+      if (std::ferror(in)) {
+        return Fail(ExitInput, NameOf(options.input),
+                    "cannot read: " + std::string(std::strerror(errno)));
+      }
+      return Fail(ExitInput, NameOf(options.input),
+                  "truncated: frame " + std::to_string(frame) + " has " + std::to_string(got) +
+                      " of " + std::to_string(packedBytes) + " bytes (" +
+                      std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
+    }
+    PadRows(g, packed.data(), input.data());
+    host.Process(input.data(), output.data(), g.width, g.height, g.step);
+    UnpadRows(g, output.data(), packed.data());
+    if (!out.Write(packed.data(), packedBytes, &problem)) {
+      progress.Done();
+      return Fail(ExitOutput, OutNameOf(options.output), problem);
+    }
+    progress.Frame();
+  }
+  progress.Done();
+  if (!out.Commit(&problem)) return Fail(ExitOutput, OutNameOf(options.output), problem);
+  return ExitOk;
+}
+
+int Run(const Options& options) {
+  int32_t savedState = 0;
+  bool haveState = false;
+  if (!options.state.empty()) {
+    std::string problem;
+    switch (ReadStateFile(options.state, &savedState, &problem)) {
+      case Read::Ok: haveState = true; break;
+      case Read::Missing: break;
+      case Read::Failed: return Fail(ExitInput, options.state, problem);
+    }
+  }
+
+  const std::string pluginPath = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  PluginHost host(options.trace);
+  std::string problem;
+  if (!host.Load(pluginPath, &problem)) return Fail(ExitPlugin, pluginPath, problem);
+
+  int32_t channel = 0;
+  if (!options.channel.empty()) {
+    const ChannelChoice* found = nullptr;
+    std::string names;
+    for (const ChannelChoice& c : host.Choices()) {
+      if (SameName(c.label, options.channel)) found = &c;
+      names += (names.empty() ? "" : ", ") + c.label;
+    }
+    if (host.Choices().empty()) {
+      return Fail(ExitPlugin, pluginPath, "the plug-in registered no channel choices");
+    }
+    if (found == nullptr) {
+      return Fail(ExitUsage, "", "unknown channel '" + options.channel + "' (the plug-in offers " +
+                                     names + ")");
+    }
+    channel = found->value;
+  }
+  if (haveState) host.RestoreState(savedState);
+  if (!options.channel.empty()) host.SetChannel(channel);
+  if (options.dialog && !host.RunDialog(&problem)) return Fail(ExitPlugin, pluginPath, problem);
+  if (options.trace || options.dialog) host.Channel();
+
+  const int status = options.raw ? RunStream(host, options) : RunBmp(host, options);
+  if (status != ExitOk) return status;
+  if (!options.state.empty()) return WriteStateFile(options.state, host.SaveState());
+  return ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Raw frames must pass unchanged: no text-mode line-ending conversion.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string problem;
+  if (!ParseOptions(args, &options, &problem)) {
+    std::fprintf(stderr, "vexelhost: %s\nTry 'vexelhost --help'.\n", problem.c_str());
+    return ExitUsage;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return ExitOk;
+  }
+  if (options.version) {
+    std::printf("vexelhost %s\n", VX_VERSION);
+    return ExitOk;
+  }
+  return Run(options);
+}

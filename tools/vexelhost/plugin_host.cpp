@@ -1,0 +1,371 @@
+#include "plugin_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "output_file.h"
+#include "plugin/effect_layout.h"
+#include "plugin/host_messages.h"
+
+namespace {
+
+// One host per process: the callback carries only the effect's address.
+PluginHost* g_host = nullptr;
+
+int32_t __stdcall HostCallbackEntry(QVEffect* effect, int32_t code, int32_t a, int32_t b) {
+  return g_host != nullptr ? g_host->Message(effect, code, a, b) : 0;
+}
+
+// Entry addresses and exports become typed pointers bit for bit; a cast
+// between unrelated function types would draw a warning for no gain.
+template <typename F, typename P>
+F FunctionAt(P address) {
+  static_assert(sizeof(F) == sizeof(P));
+  F f;
+  std::memcpy(&f, &address, sizeof f);
+  return f;
+}
+
+const void* AddressOf(int32_t word) {
+  return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(word)));
+}
+
+uint32_t Word(const void* address) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+}
+
+// A host text field: at most 280 bytes, printable, quoted.
+std::string HostText(const char* text) {
+  std::string s(text, strnlen(text, kHostTextSize));
+  for (char& c : s) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return s;
+}
+
+using GetInfoEffectFn = void(__stdcall*)(char* name, int32_t* kind, uint32_t* info);
+using LoadEffectFn = void*(__stdcall*)(HostCallback callback, int32_t context, HWND parent);
+using GetNameFn = void(__stdcall*)(void* self, char* buffer);
+using ProcessFn = int32_t(__stdcall*)(void* self, FrameDescriptor** inputs,
+                                      FrameDescriptor** outputs, int32_t unused);
+using GetPinNameFn = uint8_t(__stdcall*)(void* self, int32_t index, int32_t kind, char* buffer);
+using SetParameterFn = void(__stdcall*)(void* self, int32_t id, const int32_t* value,
+                                        int32_t unused);
+using GetParameterFn = int32_t(__stdcall*)(void* self, int32_t id, int32_t* out);
+using GetBufferRequirementsFn = int32_t(__stdcall*)(void* self, int32_t unused,
+                                                    int32_t direction, BufferRequirements* r);
+using GetWindowFn = void*(__stdcall*)(void* self);
+using NoArgumentsFn = void(__stdcall*)(void* self);
+using FormatChangedFn = int32_t(__stdcall*)(void* self, int32_t a, int32_t b, StreamFormat f);
+
+constexpr int32_t kChannelParameter = 1;
+constexpr int32_t kInputPin = 0;
+constexpr int32_t kOutputPin = 1;
+constexpr int32_t kMaxChoices = 64;  // a sane bound on what the plug-in claims
+constexpr char kParentClass[] = "VexelhostParent";
+
+// The settings window has no button that ends it; the host notices the
+// close box, Enter and Esc itself.
+WNDPROC g_dialogProc = nullptr;
+bool g_dialogClosed = false;
+
+LRESULT CALLBACK ClosingDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool closeCommand =
+      message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL);
+  if (message == WM_CLOSE || closeCommand) {
+    g_dialogClosed = true;
+    PostMessageA(window, WM_NULL, 0, 0);  // wakes the loop if this came by SendMessage
+    return 0;
+  }
+  return CallWindowProcA(g_dialogProc, window, message, wParam, lParam);
+}
+
+// The destructor entry is a thiscall: object in ECX, flags on the stack,
+// popped by the callee. GCC accepts thiscall only on class members, so the
+// call is made by hand.
+void CallDestructor(const void* entry, void* self, uint32_t flags) {
+  void* result;
+  __asm__ volatile("pushl %[flags]\n\tcall *%[entry]"
+                   : "=a"(result), "+c"(self)
+                   : [entry] "r"(entry), [flags] "r"(flags)
+                   : "edx", "memory", "cc");
+  (void)result;
+}
+
+}  // namespace
+
+PluginHost::PluginHost(bool trace) : trace_(trace) { g_host = this; }
+
+PluginHost::~PluginHost() {
+  if (effect_ != nullptr) {
+    Trace("destructor(flags 1)");
+    CallDestructor(Entry(SlotDestroy), effect_, 1);
+  }
+  // The settings window is owned by the parent and goes with it.
+  if (parent_ != nullptr) DestroyWindow(parent_);
+  if (module_ != nullptr) FreeLibrary(module_);
+  g_host = nullptr;
+}
+
+void PluginHost::Trace(const char* format, ...) const {
+  if (!trace_) return;
+  std::fputs("trace: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+void* PluginHost::Entry(size_t slot) const {
+  void* const* table = *static_cast<void* const* const*>(effect_);
+  return table[slot];
+}
+
+bool PluginHost::Load(const std::string& path, std::string* problem) {
+  // A bad DLL must give a message, not a system error box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) {
+    *problem = "invalid plug-in path";
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesA(full);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *problem = "no such plug-in file";
+    return false;
+  }
+  // A full path, so the search order cannot pick another file of that name.
+  module_ = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (module_ == nullptr) {
+    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError());
+    return false;
+  }
+  const FARPROC getInfo = GetProcAddress(module_, "GetInfoEffect");
+  const FARPROC load = GetProcAddress(module_, "LoadEffect");
+  if (getInfo == nullptr || load == nullptr) {
+    *problem = std::string("not a plug-in: no export '") +
+               (getInfo == nullptr ? "GetInfoEffect" : "LoadEffect") + "'";
+    return false;
+  }
+
+  char name[kHostTextSize] = {};
+  int32_t kind = 0;
+  uint32_t info[8] = {};
+  FunctionAt<GetInfoEffectFn>(getInfo)(name, &kind, info);
+  effectName_ = HostText(name);
+  Trace("GetInfoEffect -> name \"%s\", kind %d, info %u %u %u %u %u", effectName_.c_str(), kind,
+        info[0], info[1], info[2], info[3], info[4]);
+  if (effectName_.empty()) effectName_ = "plug-in";
+
+  // The effect's settings window needs an owner; ours stays hidden. Without
+  // a display there is none, and the effect works without its window.
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kParentClass;
+  RegisterClassA(&windowClass);
+  parent_ = CreateWindowExA(0, kParentClass, "vexelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, 320, 200, nullptr, nullptr, windowClass.hInstance,
+                            nullptr);
+  if (parent_ == nullptr) Trace("no parent window: %s", Win32ErrorText(GetLastError()).c_str());
+
+  Trace("LoadEffect(callback, context 0, parent 0x%08x)", Word(parent_));
+  effect_ = FunctionAt<LoadEffectFn>(load)(HostCallbackEntry, 0, parent_);
+  if (effect_ == nullptr) {
+    *problem = "LoadEffect returned no effect";
+    return false;
+  }
+  Trace("  = effect 0x%08x", Word(effect_));
+
+  char text[kHostTextSize] = {};
+  FunctionAt<GetNameFn>(Entry(SlotGetName))(effect_, text);
+  Trace("GetName -> \"%s\"", HostText(text).c_str());
+  for (int32_t pin : {kInputPin, kOutputPin}) {
+    std::memset(text, 0, sizeof text);
+    FunctionAt<GetPinNameFn>(Entry(SlotGetPinName))(effect_, 0, pin, text);
+    Trace("GetPinName(0, %d) -> \"%s\"", pin, HostText(text).c_str());
+  }
+  Trace("RegisterParameters");
+  FunctionAt<NoArgumentsFn>(Entry(SlotRegisterParameters))(effect_);
+  return true;
+}
+
+std::string PluginHost::ChoiceName(int32_t value) const {
+  for (const ChannelChoice& c : choices_) {
+    if (c.value == value) return c.label;
+  }
+  return "unknown";
+}
+
+void PluginHost::SetChannel(int32_t value) {
+  Trace("SetParameter(%d, %d)", kChannelParameter, value);
+  FunctionAt<SetParameterFn>(Entry(SlotSetParameter))(effect_, kChannelParameter, &value, 0);
+}
+
+int32_t PluginHost::Channel() {
+  int32_t value = -1;
+  const int32_t result =
+      FunctionAt<GetParameterFn>(Entry(SlotGetParameter))(effect_, kChannelParameter, &value);
+  Trace("GetParameter(%d) = %d, value %d (%s)", kChannelParameter, result, value,
+        ChoiceName(value).c_str());
+  return value;
+}
+
+void PluginHost::RestoreState(int32_t state) {
+  state_ = state;
+  haveState_ = true;
+  Trace("LoadState");
+  FunctionAt<NoArgumentsFn>(Entry(SlotLoadState))(effect_);
+}
+
+int32_t PluginHost::SaveState() {
+  Trace("SaveState");
+  FunctionAt<NoArgumentsFn>(Entry(SlotSaveState))(effect_);
+  return state_;
+}
+
+bool PluginHost::RunDialog(std::string* problem) {
+  Trace("GetWindow");
+  auto* dialog = static_cast<HWND>(FunctionAt<GetWindowFn>(Entry(SlotGetWindow))(effect_));
+  Trace("  = window 0x%08x", Word(dialog));
+  if (dialog == nullptr || !IsWindow(dialog)) {
+    *problem = "the plug-in has no settings window (GetWindow returned none; is there a display?)";
+    return false;
+  }
+  g_dialogClosed = false;
+  g_dialogProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClosingDialogProc)));
+  ShowWindow(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+  std::fputs("vexelhost: choose in the settings window, then close it to start\n", stderr);
+  MSG msg;
+  while (!g_dialogClosed && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (!IsDialogMessageA(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  ShowWindow(dialog, SW_HIDE);
+  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
+  return true;
+}
+
+void PluginHost::Process(uint8_t* input, uint8_t* output, int32_t width, int32_t height,
+                         size_t step) {
+  if (width != lastWidth_ || height != lastHeight_) {
+    lastWidth_ = width;
+    lastHeight_ = height;
+    bufferSize_ = static_cast<int32_t>(step * static_cast<size_t>(height));
+    // Only words 1 and 2, the size, mean something to the effect.
+    StreamFormat format = {};
+    format.words[1] = width;
+    format.words[2] = height;
+    Trace("FormatChanged(0, 0, %dx%d)", width, height);
+    FunctionAt<FormatChangedFn>(Entry(SlotFormatChanged))(effect_, 0, 0, format);
+    BufferRequirements needs = {};
+    Trace("GetBufferRequirements(0, %d)", kOutputPin);
+    const int32_t result = FunctionAt<GetBufferRequirementsFn>(
+        Entry(SlotGetBufferRequirements))(effect_, 0, kOutputPin, &needs);
+    Trace("  = %d: alignment %d, flag %u, size %d, %d", result, needs.alignment, needs.flag,
+          needs.size, needs.sizeAgain);
+  }
+  FrameDescriptor in = {};
+  in.data = input;
+  in.width = width;
+  in.height = height;
+  in.bytesPerPixel = 3;
+  FrameDescriptor out = in;
+  out.data = output;
+  FrameDescriptor* inputs[1] = {&in};
+  FrameDescriptor* outputs[1] = {&out};
+  ++frames_;
+  Trace("Process(frame %llu, %dx%d, step %u)", static_cast<unsigned long long>(frames_), width,
+        height, static_cast<unsigned>(step));
+  FunctionAt<ProcessFn>(Entry(SlotProcess))(effect_, inputs, outputs, 0);
+}
+
+int32_t PluginHost::Message(void* effect, int32_t code, int32_t a, int32_t b) {
+  (void)effect;
+  const void* address = AddressOf(b);
+  int32_t answer = 0;
+  bool bIsAddress = true;
+  const char* name = "unknown";
+  std::string summary;
+  switch (code) {
+    case MessageBufferSize:
+      name = "buffer size";
+      answer = bufferSize_;
+      bIsAddress = false;
+      break;
+    case MessageSaveState:
+      name = "save state";
+      if (a == 4 && address != nullptr) {
+        std::memcpy(&state_, address, sizeof state_);
+        haveState_ = true;
+        summary = ": " + std::to_string(state_) + " (" + ChoiceName(state_) + ")";
+      } else {
+        summary = ": ignored, not 4 bytes";
+      }
+      break;
+    case MessageLoadState:
+      name = "load state";
+      if (a == 4 && address != nullptr && haveState_) {
+        std::memcpy(const_cast<void*>(address), &state_, sizeof state_);
+        summary = ": gave " + std::to_string(state_) + " (" + ChoiceName(state_) + ")";
+      } else {
+        summary = ": nothing given";
+      }
+      break;
+    case MessageLog: {
+      name = "log";
+      const std::string text = address != nullptr ? HostText(static_cast<const char*>(address)) : "";
+      std::fprintf(stderr, "%s: %s\n", effectName_.c_str(), text.c_str());
+      summary = ": \"" + text + "\"";
+      break;
+    }
+    case MessageFormat:
+      name = "stream format";
+      if (address != nullptr) {
+        StreamFormat format;
+        std::memcpy(&format, address, sizeof format);
+        summary = ": " + std::to_string(format.words[1]) + "x" + std::to_string(format.words[2]);
+      }
+      break;
+    case MessageRegisterParameters: {
+      name = "register parameters";
+      const auto* descriptor = static_cast<const ParameterDescriptor*>(address);
+      if (descriptor == nullptr) break;
+      summary = ": \"" + HostText(descriptor->name) + "\"";
+      const ParameterChoiceList* list = descriptor->choiceList;
+      if (list == nullptr || list->choices == nullptr || list->count <= 0 ||
+          list->count > kMaxChoices) {
+        summary += ", no choices";
+        break;
+      }
+      choices_.clear();
+      summary += ", " + std::to_string(list->count) + " choices:";
+      for (int32_t i = 0; i < list->count; ++i) {
+        const ParameterChoice& choice = list->choices[i];
+        if (choice.value == nullptr) continue;
+        choices_.push_back({HostText(choice.label), *choice.value});
+        summary += (i == 0 ? " \"" : ", \"") + choices_.back().label +
+                   "\"=" + std::to_string(choices_.back().value);
+      }
+      break;
+    }
+    case MessageChannelChanged: name = "channel changed"; bIsAddress = false; break;
+    case MessageChannelChanging: name = "channel changing"; bIsAddress = false; break;
+    case MessageChannelStored: name = "channel stored"; bIsAddress = false; break;
+    default: bIsAddress = false; break;
+  }
+  if (bIsAddress) {
+    Trace("  message %d (%s) a=%d b=0x%08x -> %d%s", code, name, a, static_cast<uint32_t>(b),
+          answer, summary.c_str());
+  } else {
+    Trace("  message %d (%s) a=%d b=%d -> %d%s", code, name, a, b, answer, summary.c_str());
+  }
+  return answer;
+}
