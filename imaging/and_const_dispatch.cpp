@@ -10,10 +10,25 @@ const AndConstC3Form AndConstC3Variants[8] = {
     AndConstC3Sse3,     AndConstC3Sse3, AndConstC3Sse3, nullptr,
 };
 
+#if defined(__i386__) && defined(__GNUC__) && !defined(__clang__)
+#define VX_STRING(x) #x
+#define VX_SYMBOL(prefix, name) VX_STRING(prefix) #name
+
+// A jump, not a call: the arguments stay where the caller put them and the
+// form returns straight to it. Built for a 4-byte aligned stack, GCC would
+// realign and copy all seven words into a new call here.
+__attribute__((naked)) Status AndConstC3(const uint8_t*, int32_t, const uint8_t*, uint8_t*,
+                                         int32_t, int32_t, int32_t) {
+  __asm__(
+      "movl " VX_SYMBOL(__USER_LABEL_PREFIX__, VariantIndex) ", %eax\n\t"
+      "jmp *" VX_SYMBOL(__USER_LABEL_PREFIX__, AndConstC3Variants) "(,%eax,4)");
+}
+#else
 Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Variants[VariantIndex](src, srcStep, constant, dst, dstStep, width, height);
 }
+#endif
 
 int32_t VariantFor(bool hasSse2, bool hasSse3) {
   if (!hasSse2) return 0;
