@@ -25,3 +25,9 @@ _CallShifted:
     popl %esi
     popl %ebp
     ret
+
+/* uint32_t StackAtCall(void): ESP as it was at the caller's call. */
+    .globl _StackAtCall
+_StackAtCall:
+    leal 4(%esp), %eax
+    ret

@@ -7,6 +7,9 @@
 extern "C" uint32_t CallShifted(const void* fn, const uint32_t* args, uint32_t count,
                                 uint32_t shift);
 
+// ESP as it was at the caller's call instruction.
+extern "C" uint32_t StackAtCall();
+
 inline uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // ESP modulo 16 at the call: 0 is what GCC's own callers keep.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "and_const_dispatch.h"
 #include "call_shifted.h"
+#include "cpu_probes.h"
 #include "forms.h"
 #include "frame.h"
 #include "plugin/effect_layout.h"
@@ -94,6 +96,12 @@ TEST_F(EffectFrames, SameFramesForEveryVariant) {
   }
 }
 
+TEST(MisalignedStack, CallsAreMadeAtTheRequestedShift) {
+  for (const uint32_t shift : kStackShifts) {
+    EXPECT_EQ(CallShiftedWith(StackAtCall, shift, {1, 2, 3}) % 16, shift);
+  }
+}
+
 // Every form called directly on every stack misalignment, on a row long
 // enough for the vector loops.
 TEST(MisalignedStack, EveryFormKeepsItsBytes) {
@@ -113,6 +121,21 @@ TEST(MisalignedStack, EveryFormKeepsItsBytes) {
         EXPECT_TRUE(diff.empty()) << form.name << ", ESP mod 16 = " << shift << ": " << diff;
       }
     }
+  }
+}
+
+// FXSAVE needs a 16-byte aligned area and CpuidSupported moves ESP itself.
+TEST(MisalignedStack, ProbesAnswerAsOnAnAlignedStack) {
+  const uint32_t daz = static_cast<uint32_t>(HasDenormalsAreZero());
+  ProcessorRecord aligned{};
+  DescribeProcessor(&aligned);
+  for (const uint32_t shift : kStackShifts) {
+    EXPECT_EQ(CallShiftedWith(HasDenormalsAreZero, shift, {}), daz) << "ESP mod 16 = " << shift;
+    EXPECT_EQ(CallShiftedWith(CpuidSupported, shift, {}), 1u) << "ESP mod 16 = " << shift;
+    ProcessorRecord shifted{};
+    CallShiftedWith(static_cast<uint32_t (*)(ProcessorRecord*)>(DescribeProcessor), shift,
+                    {Word(&shifted)});
+    EXPECT_EQ(std::memcmp(&shifted, &aligned, sizeof aligned), 0) << "ESP mod 16 = " << shift;
   }
 }
 
