@@ -10,7 +10,9 @@ extern "C" uint32_t CallShifted(const void* fn, const uint32_t* args, uint32_t c
 // ESP as it was at the caller's call instruction.
 extern "C" uint32_t StackAtCall();
 
-inline uint32_t Word(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint32_t Word(const void* p) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // ESP modulo 16 at the call: 0 is what GCC's own callers keep.
 constexpr uint32_t kStackShifts[] = {0, 4, 8, 12};
