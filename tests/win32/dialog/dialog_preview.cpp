@@ -1,0 +1,113 @@
+// Shows one effect's settings dialog the way a host does, so that
+// scripts/dialog-screenshot.sh can capture it.
+// Usage: dialog_preview READY_FILE [SECONDS]
+// Once the dialog is drawn, writes into READY_FILE
+//   ready LEFT TOP RIGHT BOTTOM TEXT_W TEXT_H LABEL_W LABEL_H
+// (the dialog's window rectangle, the label text's extent and the label's
+// size, in pixels), then keeps the dialog up for SECONDS (60).
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int32_t __stdcall SilentHost(void*, int32_t, int32_t, int32_t) { return 0; }
+
+using LoadEffectEntry = void*(__stdcall*)(void* callback, int32_t context, HWND parent);
+using GetWindowEntry = HWND(__stdcall*)(void* effect);
+constexpr size_t kGetWindowSlot = 13;
+
+std::string BesideThisProgram(const char* file) {
+  char exe[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string path(exe, length);
+  return path.substr(0, path.find_last_of("\\/") + 1) + file;
+}
+
+// Dispatches whatever is queued, for `ms` milliseconds.
+void Pump(DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: dialog_preview READY_FILE [SECONDS]\n");
+    return 2;
+  }
+  const DWORD seconds = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 60;
+
+  const std::string dll = BesideThisProgram("Vexelchroma.dll");
+  HMODULE module = LoadLibraryA(dll.c_str());
+  if (module == nullptr) {
+    std::fprintf(stderr, "cannot load %s, error %lu\n", dll.c_str(), GetLastError());
+    return 1;
+  }
+  const auto load = reinterpret_cast<LoadEffectEntry>(
+      reinterpret_cast<void*>(GetProcAddress(module, "LoadEffect")));
+  if (load == nullptr) {
+    std::fprintf(stderr, "no LoadEffect export\n");
+    return 1;
+  }
+  // The host's own window stays hidden; the dialog it owns is shown alone.
+  HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  void* effect = load(reinterpret_cast<void*>(&SilentHost), 0, host);
+  if (effect == nullptr) {
+    std::fprintf(stderr, "LoadEffect returned null\n");
+    return 1;
+  }
+  void* const* table = *static_cast<void* const* const*>(effect);
+  HWND dialog = reinterpret_cast<GetWindowEntry>(table[kGetWindowSlot])(effect);
+  if (dialog == nullptr) {
+    std::fprintf(stderr, "the effect has no dialog (no display?)\n");
+    return 1;
+  }
+
+  // Centred on the desktop, as a host might place it.
+  RECT desktop, rect;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  GetWindowRect(dialog, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  SetWindowPos(dialog, HWND_TOP, (desktop.right - width) / 2, (desktop.bottom - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetForegroundWindow(dialog);
+  UpdateWindow(dialog);
+  Pump(500);
+
+  GetWindowRect(dialog, &rect);
+  // Whether the label's text fits the label at the font the dialog got.
+  HWND label = GetDlgItem(dialog, 1004);
+  char text[64] = {};
+  const int length = GetWindowTextA(label, text, sizeof text);
+  HDC dc = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+  SIZE needed{};
+  GetTextExtentPoint32A(dc, text, length, &needed);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT labelRect;
+  GetClientRect(label, &labelRect);
+  if (FILE* ready = std::fopen(argv[1], "wb")) {
+    std::fprintf(ready, "ready %ld %ld %ld %ld %ld %ld %ld %ld\n", rect.left, rect.top, rect.right,
+                 rect.bottom, needed.cx, needed.cy, labelRect.right, labelRect.bottom);
+    std::fclose(ready);
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  Pump(seconds * 1000);
+  return 0;
+}
