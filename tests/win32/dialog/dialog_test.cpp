@@ -138,7 +138,8 @@ TEST_F(DialogClicks, BlueWhileRedSendsTheSequence) {
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(messages[i].a, expected[i][0]) << "a of " << messages[i].code;
     EXPECT_EQ(messages[i].b, expected[i][1]) << "b of " << messages[i].code;
-    EXPECT_EQ(messages[i].channelDuringCall, expected[i][2]) << "channel during " << messages[i].code;
+    EXPECT_EQ(messages[i].channelDuringCall, expected[i][2])
+        << "channel during " << messages[i].code;
     EXPECT_EQ(messages[i].effect, effect.object()) << "message " << messages[i].code;
     EXPECT_EQ(messages[i].thread, GetCurrentThreadId()) << "message " << messages[i].code;
   }
@@ -152,8 +153,8 @@ TEST_F(DialogClicks, EveryButtonFromEveryChannel) {
       StartFrom(from);
       Click(dialog, kRedButton + to);
       const auto expected = from == to ? std::vector<int32_t>{} : kChangeSequence;
-      EXPECT_EQ(host.Codes(), expected) << from << " -> " << to << ": came "
-                                        << Describe(host.Codes());
+      EXPECT_EQ(host.Codes(), expected)
+          << from << " -> " << to << ": came " << Describe(host.Codes());
       EXPECT_EQ(effect.channel(), to) << from << " -> " << to;
       EXPECT_EQ(Checked(dialog), OnlyChecked(to)) << from << " -> " << to;
     }
@@ -222,9 +223,9 @@ TEST_P(DialogProcedure, InitDialogSetsUpAndReturnsFalse) {
   const HWND plain = PlainDialog(plugin.module(), parent.handle());
   ASSERT_NE(plain, nullptr);
   const Geometry before = Measure(plain);
-  EXPECT_EQ(CallDialogProc(plain, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(effect.object()),
-                           dialog),
-            0u)
+  EXPECT_EQ(
+      CallDialogProc(plain, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(effect.object()), dialog),
+      0u)
       << "WM_INITDIALOG did not return FALSE";
   const Geometry after = Measure(plain);
   EXPECT_EQ(GetWindowLongPtrA(plain, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(effect.object()));
@@ -238,9 +239,9 @@ TEST_P(DialogProcedure, InitDialogSetsUpAndReturnsFalse) {
 
 // The buttons are automatic: the command itself leaves the check marks.
 TEST_P(DialogProcedure, ClickCommandChangesTheChannelOnly) {
-  EXPECT_EQ(CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(kBlueButton, BN_CLICKED),
-                           Control(kBlueButton)),
-            1u);
+  EXPECT_EQ(
+      CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)),
+      1u);
   EXPECT_EQ(host.Codes(), kChangeSequence) << "came " << Describe(host.Codes());
   EXPECT_EQ(effect.channel(), 2);
   EXPECT_EQ(Checked(dialog), OnlyChecked(1)) << "the command moved the check marks";
@@ -270,7 +271,8 @@ TEST_P(DialogProcedure, IgnoredCommandsReturnTrueAndSendNothing) {
     const LPARAM control = c.control == 0 ? 0 : Control(c.control);
     EXPECT_EQ(CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(c.id, c.code), control), 1u)
         << c.what << " did not return TRUE";
-    EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << c.what << ": came " << Describe(host.Codes());
+    EXPECT_EQ(host.Codes(), std::vector<int32_t>{})
+        << c.what << ": came " << Describe(host.Codes());
     EXPECT_EQ(effect.channel(), 1) << c.what;
     EXPECT_EQ(Checked(dialog), OnlyChecked(1)) << c.what;
     host.Clear();
@@ -296,7 +298,8 @@ TEST_P(DialogProcedure, OtherMessagesReturnFalseAndSendNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallDialogProc(dialog, c.message, c.wParam, c.lParam), 0u) << c.what;
-    EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << c.what << ": came " << Describe(host.Codes());
+    EXPECT_EQ(host.Codes(), std::vector<int32_t>{})
+        << c.what << ": came " << Describe(host.Codes());
     EXPECT_EQ(effect.channel(), 1) << c.what;
     host.Clear();
   }
@@ -325,8 +328,8 @@ TEST_P(HostChanges, LoadStateChecksTheRestoredChannel) {
     std::optional<int32_t> written;  // none: the host has nothing saved
     int32_t after;
   } cases[] = {
-      {2, std::nullopt, 0}, {1, std::nullopt, 0}, {0, 2, 2}, {2, 1, 1},
-      {1, 3, 1},            {2, -1, 2},           {1, INT32_MIN, 1},
+      {2, std::nullopt, 0}, {1, std::nullopt, 0}, {0, 2, 2}, {2, 1, 1}, {1, 3, 1},
+      {2, -1, 2},           {1, INT32_MIN, 1},
   };
   for (const Case& c : cases) {
     effect.SetChannel(c.start);
@@ -413,8 +416,8 @@ TEST_F(DialogLifetime, ClicksAfterTheDestructorSendNothing) {
             << "flags " << flags << " id " << id;
       }
     }
-    EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "flags " << flags << ": came "
-                                                    << Describe(host.Codes());
+    EXPECT_EQ(host.Codes(), std::vector<int32_t>{})
+        << "flags " << flags << ": came " << Describe(host.Codes());
     if (flags == 0) {
       EXPECT_EQ(effect.channel(), 0) << "the destroyed object was written";
     }
@@ -444,7 +447,8 @@ TEST_F(DialogLifetime, AnOldDialogDoesNotReachTheNextObject) {
 void ExpectWorkingWithoutItsDialog(FakeHost& host, const Effect& effect, const char* what) {
   host.Clear();
   effect.SetChannel(2);
-  EXPECT_EQ(host.Codes(), kChangeSequence) << what << ": SetParameter sent " << Describe(host.Codes());
+  EXPECT_EQ(host.Codes(), kChangeSequence)
+      << what << ": SetParameter sent " << Describe(host.Codes());
   EXPECT_EQ(effect.channel(), 2) << what;
   host.Clear();
   host.stateToRestore = 1;

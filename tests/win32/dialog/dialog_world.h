@@ -22,8 +22,8 @@ inline const std::vector<int32_t> kChangeSequence = {131, 132, 29};
 class HostWindow {
  public:
   HostWindow()
-      : handle_(CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr)) {}
+      : handle_(CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 40, 30, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr)) {}
   ~HostWindow() {
     if (IsWindow(handle_)) DestroyWindow(handle_);
   }

@@ -56,7 +56,8 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
   host.Clear();
   effect.Call(SlotSaveState);
   auto messages = host.Messages();
-  ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{13}) << "SaveState sent " << Describe(CodesOf(messages));
+  ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{13})
+      << "SaveState sent " << Describe(CodesOf(messages));
   EXPECT_EQ(messages[0].data, (std::vector<uint8_t>{2, 0, 0, 0})) << "saved state";
 
   host.Clear();
@@ -79,14 +80,16 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
 
   host.Clear();
   effect.Call(SlotRegisterParameters);
-  EXPECT_EQ(host.Codes(), std::vector<int32_t>{27}) << "RegisterParameters sent " << Describe(host.Codes());
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{27})
+      << "RegisterParameters sent " << Describe(host.Codes());
 
   host.Clear();
   StreamFormat format{{0, 320, 240, 0, 0, 0, 0, 0, 0}};
   std::vector<uint32_t> args{0, 0};
   for (int32_t w : format.words) args.push_back(Word(w));
   EXPECT_EQ(effect.Call(SlotFormatChanged, args), 0u);
-  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{16, 26})) << "FormatChanged sent " << Describe(host.Codes());
+  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{16, 26}))
+      << "FormatChanged sent " << Describe(host.Codes());
 
   char name[12] = {};
   effect.Call(SlotGetName, {Word(name)});

@@ -85,10 +85,11 @@ TEST_F(Resources, DialogTemplateIsOnlyInTheItalianSlot) {
 }
 
 TEST_F(Resources, DialogTemplateFieldByField) {
-  HRSRC found = FindResourceExA(plugin.module(), MAKEINTRESOURCEA(5),
-                                MAKEINTRESOURCEA(kTemplateId), kItalianItaly);
+  HRSRC found = FindResourceExA(plugin.module(), MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(kTemplateId),
+                                kItalianItaly);
   ASSERT_NE(found, nullptr) << "no dialog 101 in language 1040";
-  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(plugin.module(), found)));
+  const auto* bytes =
+      static_cast<const uint8_t*>(LockResource(LoadResource(plugin.module(), found)));
   ASSERT_NE(bytes, nullptr);
   Reader r(bytes, SizeofResource(plugin.module(), found));
 
@@ -96,9 +97,8 @@ TEST_F(Resources, DialogTemplateFieldByField) {
     const char* name;
     uint32_t value, expected;
   } words[] = {
-      {"dlgVer", r.Word16(), 1},        {"signature", r.Word16(), 0xFFFF},
-      {"helpID", r.Dword(), 0},         {"exStyle", r.Dword(), 0},
-      {"style", r.Dword(), 0x80C800C8}, {"cDlgItems", r.Word16(), 5},
+      {"dlgVer", r.Word16(), 1}, {"signature", r.Word16(), 0xFFFF}, {"helpID", r.Dword(), 0},
+      {"exStyle", r.Dword(), 0}, {"style", r.Dword(), 0x80C800C8},  {"cDlgItems", r.Word16(), 5},
   };
   for (const auto& w : words) {
     EXPECT_EQ(w.value, w.expected) << w.name << std::hex << " 0x" << w.value;
@@ -139,7 +139,8 @@ TEST_F(Resources, DialogTemplateFieldByField) {
     EXPECT_EQ(style, e.style) << what << std::hex << " style 0x" << style << ", expected 0x"
                               << e.style;
     const int16_t ix = r.Short(), iy = r.Short(), icx = r.Short(), icy = r.Short();
-    EXPECT_EQ((std::vector<int16_t>{ix, iy, icx, icy}), (std::vector<int16_t>{e.x, e.y, e.cx, e.cy}))
+    EXPECT_EQ((std::vector<int16_t>{ix, iy, icx, icy}),
+              (std::vector<int16_t>{e.x, e.y, e.cx, e.cy}))
         << what << " x, y, cx, cy";
     EXPECT_EQ(static_cast<int32_t>(r.Dword()), e.id) << "id of the " << e.title << " control";
     EXPECT_EQ(ClassName(r.NameOrOrdinal()), e.className) << what << " class";
@@ -182,16 +183,15 @@ TEST_F(Resources, VersionInformation) {
                              reinterpret_cast<void**>(&translation), &length));
   ASSERT_GE(length, 4u);
   char block[64];
-  std::snprintf(block, sizeof block, "\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+  std::snprintf(block, sizeof block, "\\StringFileInfo\\%04x%04x\\", translation[0],
+                translation[1]);
 
   struct {
     const char* name;
     const char* value;  // null: any non-empty text
   } strings[] = {
-      {"ProductName", "Vexelchroma"},
-      {"OriginalFilename", "Vexelchroma.dll"},
-      {"FileVersion", "2.3.0.8"},
-      {"ProductVersion", "2.3.0.8"},
+      {"ProductName", "Vexelchroma"}, {"OriginalFilename", "Vexelchroma.dll"},
+      {"FileVersion", "2.3.0.8"},     {"ProductVersion", "2.3.0.8"},
       {"FileDescription", nullptr},
   };
   for (const auto& s : strings) {
