@@ -1,0 +1,339 @@
+#!/usr/bin/env bash
+# vexelhost end to end under Wine, driving the real DLL, checked against
+# ffmpeg. One group of cases per run:
+#   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE CLICK_DIALOG WORK_DIR
+# Groups: oracle bmp state trace errors dialog.
+set -uo pipefail
+group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 clicker=$6 work=$7
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+wine_run=$root/cmake/wine-run.sh
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+host() { "$wine_run" "$tool" "$@"; }
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+# Wine's console text mode ends stderr lines with CR LF.
+text() { tr -d '\r' <"$1"; }
+
+expect_rc() {  # what expected actual
+  [ "$2" = "$3" ] || fail "$1: expected exit status $2, got $3 (stderr: $(text err.txt 2>/dev/null | head -5))"
+}
+expect_line() {  # what file line: the file holds this exact line
+  text "$2" | grep -qxF -- "$3" || fail "$1: expected the line '$3' in $2, got: $(text "$2" | head -20)"
+}
+expect_same() {  # what want got
+  if ! cmp -s "$2" "$3"; then
+    fail "$1: $3 differs from $2 ($(cmp "$2" "$3" 2>&1 | head -1); sizes $(stat -c %s "$2") and $(stat -c %s "$3" 2>/dev/null || echo missing))"
+  fi
+}
+expect_no_leftovers() {  # what dir
+  local left
+  left=$(find "$2" -name '*.tmp' | head -3)
+  [ -z "$left" ] || fail "$1: temporary files left behind: $left"
+}
+
+lut_for() {  # channel name -> lutrgb keeping only it
+  case ${1,,} in
+    red) echo "g=0:b=0" ;; green) echo "r=0:b=0" ;; blue) echo "r=0:g=0" ;;
+  esac
+}
+testsrc_raw() { ff -f lavfi -i "testsrc=size=$1:rate=10" -frames:v "$2" -f rawvideo -pix_fmt bgr24 "$3"; }
+testsrc_bmp() { ff -f lavfi -i "testsrc=size=$1:rate=10" -frames:v 1 -pix_fmt bgr24 "$2"; }
+oracle_raw() {  # size channel in out
+  ff -f rawvideo -pix_fmt bgr24 -s "$1" -i "$3" -vf "lutrgb=$(lut_for "$2")" -f rawvideo -pix_fmt bgr24 "$4"
+}
+oracle_of_bmp() {  # channel in.bmp out.raw
+  ff -i "$2" -vf "lutrgb=$(lut_for "$1")" -f rawvideo -pix_fmt bgr24 "$3"
+}
+pixels_of_bmp() { ff -i "$1" -f rawvideo -pix_fmt bgr24 "$2"; }
+
+put32() {  # file offset value: a little-endian 32-bit field, in place
+  local v=$(($3 & 0xffffffff))
+  printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+put16() {
+  printf "$(printf '\\%03o\\%03o' $(($3 & 255)) $(($3 >> 8 & 255)))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+get32() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+
+# Top-down file of the same picture: the bottom-up rows of the flipped
+# picture, with the height negated.
+make_top_down() {  # in.bmp out.bmp
+  ff -i "$1" -vf vflip -pix_fmt bgr24 "$2"
+  put32 "$2" 22 $((-$(get32 "$2" 22)))
+}
+
+group_oracle() {
+  # Even and odd widths; 321 and 322 leave 1 and 2 bytes of row padding.
+  local size channel rc
+  for size in 320x240 321x181 322x91 7x5; do
+    testsrc_raw "$size" 3 "in-$size.raw"
+    for channel in Red green BLUE; do
+      oracle_raw "$size" "$channel" "in-$size.raw" want.raw
+      host --size "$size" --channel "$channel" - - <"in-$size.raw" >got.raw 2>err.txt
+      rc=$?
+      expect_rc "stream $size $channel" 0 $rc
+      expect_same "stream $size $channel against lutrgb" want.raw got.raw
+    done
+    expect_line "stream $size log line" err.txt "Vexelchroma: Cambiato Frame di Ingresso: ${size/x/ x }"
+    text err.txt | grep -qE "^vexelhost: 3 frames of $size, [0-9.]+ frames/s, [0-9.]+ s elapsed$" ||
+      fail "stream $size: expected a summary of 3 frames, got: $(text err.txt)"
+  done
+
+  # The pipeline of the documentation, ffmpeg on both sides.
+  ff -f lavfi -i testsrc=size=161x97:rate=10 -frames:v 5 -f rawvideo -pix_fmt bgr24 - |
+    host --size 161x97 --channel green - - 2>err.txt |
+    ff -f rawvideo -pix_fmt bgr24 -s 161x97 -i - -f rawvideo -pix_fmt bgr24 piped.raw
+  testsrc_raw 161x97 5 in-161.raw
+  oracle_raw 161x97 green in-161.raw want-161.raw
+  expect_same "ffmpeg | vexelhost | ffmpeg" want-161.raw piped.raw
+
+  # Raw files by name instead of the standard streams.
+  host --size 7x5 --channel blue in-7x5.raw out-7x5.raw 2>err.txt
+  expect_rc "raw files" 0 $?
+  oracle_raw 7x5 blue in-7x5.raw want.raw
+  expect_same "raw files against lutrgb" want.raw out-7x5.raw
+}
+
+group_bmp() {
+  local w kind file rc step height
+  for w in 1 2 3 4 5 37; do
+    testsrc_bmp "${w}x5" "bu-$w.bmp"
+    make_top_down "bu-$w.bmp" "td-$w.bmp"
+    step=$(((w * 3 + 3) / 4 * 4))
+    for kind in bu td; do
+      file=$kind-$w.bmp
+      host --channel green "$file" "out-$file" 2>err.txt
+      rc=$?
+      expect_rc "$file" 0 $rc
+      height=$(get32 "out-$file" 22)
+      [ "$height" = "$([ $kind = td ] && echo -5 || echo 5)" ] ||
+        fail "$file: expected the output to keep the row order of the input, height field $(get32 "$file" 22), got $height"
+      [ "$(stat -c %s "out-$file")" = $((54 + step * 5)) ] ||
+        fail "$file: expected $((54 + step * 5)) bytes (54 + 5 rows of $step), got $(stat -c %s "out-$file")"
+      # Every padding byte of every row is zero.
+      od -An -v -tu1 -w"$step" -j54 "out-$file" |
+        awk -v n=$((w * 3)) '{ for (i = n + 1; i <= NF; i++) if ($i != 0) bad = 1 } END { exit bad }' ||
+        fail "$file: expected zero row padding in the output"
+      oracle_of_bmp green "bu-$w.bmp" want.raw
+      pixels_of_bmp "out-$file" got.raw
+      expect_same "$file against lutrgb" want.raw got.raw
+    done
+  done
+
+  # ImageMagick's writer: a 124-byte header, pixels at offset 138.
+  convert bu-37.bmp -type TrueColor BMP:im-37.bmp
+  [ "$(get32 im-37.bmp 10)" = 138 ] || fail "test setup: ImageMagick put the pixels at $(get32 im-37.bmp 10), not 138"
+  host --channel red im-37.bmp out-im.bmp 2>err.txt
+  expect_rc "BMP with a 124-byte header" 0 $?
+  oracle_of_bmp red bu-37.bmp want.raw
+  pixels_of_bmp out-im.bmp got.raw
+  expect_same "BMP with a 124-byte header against lutrgb" want.raw got.raw
+
+  # Replacing an existing file, and input and output the same file.
+  cp bu-5.bmp same.bmp
+  host --channel blue same.bmp same.bmp 2>err.txt
+  expect_rc "in place" 0 $?
+  oracle_of_bmp blue bu-5.bmp want.raw
+  pixels_of_bmp same.bmp got.raw
+  expect_same "in place against lutrgb" want.raw got.raw
+  expect_no_leftovers "BMP runs" .
+}
+
+state_bytes() { od -An -tx1 "$1" | tr -d ' \n'; }
+
+group_state() {
+  testsrc_bmp 33x9 in.bmp
+  host --channel blue --state s.bin in.bmp blue.bmp 2>err.txt
+  expect_rc "first run saves" 0 $?
+  [ "$(state_bytes s.bin)" = 02000000 ] || fail "saved state: expected 02000000 (blue), got '$(state_bytes s.bin)'"
+
+  host --state s.bin in.bmp restored.bmp 2>err.txt
+  expect_rc "second run restores" 0 $?
+  oracle_of_bmp blue in.bmp want.raw
+  pixels_of_bmp restored.bmp got.raw
+  expect_same "restored channel against lutrgb blue" want.raw got.raw
+  [ "$(state_bytes s.bin)" = 02000000 ] || fail "state after restore: expected 02000000, got '$(state_bytes s.bin)'"
+
+  host --state s.bin --channel Green in.bmp green.bmp 2>err.txt
+  expect_rc "--channel over restored state" 0 $?
+  oracle_of_bmp green in.bmp want.raw
+  pixels_of_bmp green.bmp got.raw
+  expect_same "--channel wins over the state" want.raw got.raw
+  [ "$(state_bytes s.bin)" = 01000000 ] || fail "state after --channel green: expected 01000000, got '$(state_bytes s.bin)'"
+
+  # A value the plug-in refuses leaves its channel red, which is then saved.
+  printf '\007\000\000\000' >s.bin
+  host --state s.bin in.bmp refused.bmp 2>err.txt
+  expect_rc "refused state" 0 $?
+  oracle_of_bmp red in.bmp want.raw
+  pixels_of_bmp refused.bmp got.raw
+  expect_same "refused state keeps red" want.raw got.raw
+  [ "$(state_bytes s.bin)" = 00000000 ] || fail "state after a refused value: expected 00000000, got '$(state_bytes s.bin)'"
+
+  # A failed run saves nothing.
+  host --channel blue --state new.bin missing.bmp out.bmp 2>err.txt
+  expect_rc "failed run" 4 $?
+  [ ! -e new.bin ] || fail "failed run: expected no state file, found $(state_bytes new.bin)"
+  expect_no_leftovers "state runs" .
+}
+
+group_trace() {
+  testsrc_bmp 5x3 in.bmp
+  printf '\002\000\000\000' >s.bin
+  host --trace --channel green --state s.bin in.bmp out.bmp 2>trace.raw
+  expect_rc "traced run" 0 $?
+  text trace.raw | sed -E 's/0x[0-9a-f]{8}/0xADDR/g' >trace.txt
+  if ! diff -u "$here/trace-expected.txt" trace.txt >trace.diff; then
+    fail "trace differs from trace-expected.txt:"$'\n'"$(cat trace.diff)"
+  fi
+}
+
+# case NAME STATUS LINE ARGS...: vexelhost ARGS exits with STATUS and
+# prints LINE on stderr.
+case_error() {
+  local name=$1 status=$2 line=$3
+  shift 3
+  host "$@" </dev/null >out.txt 2>err.txt
+  expect_rc "$name" "$status" $?
+  expect_line "$name" err.txt "$line"
+}
+
+group_errors() {
+  testsrc_bmp 37x21 ok.bmp
+  local big=2147483647
+
+  # Command line and channel.
+  host --help >help.txt 2>err.txt
+  expect_rc "--help" 0 $?
+  expect_line "--help" help.txt "Usage: vexelhost [OPTIONS] INPUT OUTPUT"
+  host --version >version.txt 2>err.txt
+  expect_rc "--version" 0 $?
+  expect_line "--version" version.txt "vexelhost 2.3.0.8"
+  case_error "unknown option" 2 "vexelhost: unknown option '--colour'" --colour red ok.bmp o.bmp
+  case_error "no output" 2 "vexelhost: expected INPUT and OUTPUT" ok.bmp
+  case_error "bad size" 2 "vexelhost: --size '640': expected WIDTHxHEIGHT, e.g. 640x360" --size 640 - -
+  case_error "overflowing size" 2 \
+    "vexelhost: --size 99999x99999: a frame of 99999x99999 pixels needs 29999700000 bytes, more than the limit of 536870912" \
+    --size 99999x99999 - -
+  case_error "stdin without size" 2 "vexelhost: '-' reads or writes raw bgr24 frames and needs --size WxH" - o.bmp
+  case_error "unknown channel" 2 "vexelhost: unknown channel 'purple' (the plug-in offers Blue, Green, Red)" \
+    --channel purple ok.bmp o.bmp
+
+  # Plug-ins that are missing or wrong.
+  printf 'not a library\n' >fake.dll
+  case_error "missing plug-in" 3 "vexelhost: nothere.dll: no such plug-in file" --plugin nothere.dll ok.bmp o.bmp
+  host --plugin fake.dll ok.bmp o.bmp 2>err.txt
+  expect_rc "not a DLL" 3 $?
+  text err.txt | grep -qE "^vexelhost: fake.dll: cannot load the plug-in: .+ \(error [0-9]+\)$" ||
+    fail "not a DLL: expected 'vexelhost: fake.dll: cannot load the plug-in: ... (error N)', got: $(text err.txt)"
+  case_error "DLL without the exports" 3 \
+    "vexelhost: C:\\windows\\system32\\version.dll: not a plug-in: no export 'GetInfoEffect'" \
+    --plugin 'C:\windows\system32\version.dll' ok.bmp o.bmp
+  case_error "DLL without LoadEffect" 3 "vexelhost: $fixture_no_load: not a plug-in: no export 'LoadEffect'" \
+    --plugin "$fixture_no_load" ok.bmp o.bmp
+  case_error "LoadEffect gives nothing" 3 "vexelhost: $fixture_null_effect: LoadEffect returned no effect" \
+    --plugin "$fixture_null_effect" ok.bmp o.bmp
+  case_error "no registered choices" 3 "vexelhost: $fixture_bare: the plug-in registered no channel choices" \
+    --plugin "$fixture_bare" --channel red ok.bmp o.bmp
+  case_error "no settings window" 3 \
+    "vexelhost: $fixture_bare: the plug-in has no settings window (GetWindow returned none; is there a display?)" \
+    --plugin "$fixture_bare" --dialog ok.bmp o.bmp
+
+  # Inputs that are not what they claim.
+  printf 'hello\n' >text.bmp
+  ff -f lavfi -i testsrc=size=8x8 -frames:v 1 -pix_fmt bgra bgra.bmp
+  ff -f lavfi -i testsrc=size=8x8 -frames:v 1 -pix_fmt pal8 pal8.bmp
+  cp ok.bmp rle.bmp && put32 rle.bmp 30 1
+  cp ok.bmp planes.bmp && put16 planes.bmp 26 3
+  head -c 1000 ok.bmp >short.bmp
+  head -c 20 ok.bmp >stub.bmp
+  cp ok.bmp huge.bmp && put32 huge.bmp 18 $big && put32 huge.bmp 22 $big
+  cp ok.bmp wide.bmp && put32 wide.bmp 18 100000 && put32 wide.bmp 22 -2147483648
+  cp ok.bmp offset.bmp && put32 offset.bmp 10 $big
+  case_error "missing input" 4 "vexelhost: nothere.bmp: No such file or directory" nothere.bmp o.bmp
+  case_error "not a BMP" 4 "vexelhost: text.bmp: not a BMP file (no 'BM' signature)" text.bmp o.bmp
+  case_error "32-bit BMP" 4 "vexelhost: bgra.bmp: not a 24-bit BMP: 32 bits per pixel" bgra.bmp o.bmp
+  case_error "palette BMP" 4 "vexelhost: pal8.bmp: not a 24-bit BMP: 8 bits per pixel" pal8.bmp o.bmp
+  case_error "compressed BMP" 4 \
+    "vexelhost: rle.bmp: compressed BMP: method 1 (RLE8), only uncompressed 24-bit is supported" rle.bmp o.bmp
+  case_error "three planes" 4 "vexelhost: planes.bmp: invalid BMP: 3 planes (1 expected)" planes.bmp o.bmp
+  case_error "truncated pixels" 4 \
+    "vexelhost: short.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes" \
+    short.bmp o.bmp
+  case_error "truncated headers" 4 "vexelhost: stub.bmp: truncated: the BMP headers need 54 bytes, the file has 20" \
+    stub.bmp o.bmp
+  case_error "overflowing BMP size" 4 \
+    "vexelhost: huge.bmp: invalid BMP size: a frame of 2147483647x2147483647 pixels needs 13835058048839712768 bytes, more than the limit of 536870912" \
+    huge.bmp o.bmp
+  case_error "most negative BMP height" 4 \
+    "vexelhost: wide.bmp: invalid BMP size: a frame of 100000x2147483648 pixels needs 644245094400000 bytes, more than the limit of 536870912" \
+    wide.bmp o.bmp
+  case_error "pixels beyond the end" 4 \
+    "vexelhost: offset.bmp: truncated: 37x21 pixels need 2352 bytes at offset 2147483647, the file has 2406 bytes" \
+    offset.bmp o.bmp
+  [ ! -e o.bmp ] || fail "failed runs: expected no o.bmp, found one"
+
+  # Streams that end inside a frame: frames before it are passed on, an
+  # output file is left as it was.
+  testsrc_raw 7x5 2 two.raw
+  head -c 157 two.raw >one-and-a-half.raw
+  host --size 7x5 - - <one-and-a-half.raw >partial.raw 2>err.txt
+  expect_rc "truncated stream" 4 $?
+  expect_line "truncated stream" err.txt "vexelhost: stdin: truncated: frame 2 has 52 of 105 bytes (7x5 bgr24)"
+  [ "$(stat -c %s partial.raw)" = 105 ] || fail "truncated stream: expected the 105 bytes of frame 1 on stdout, got $(stat -c %s partial.raw)"
+  printf 'keep me\n' >kept.raw
+  case_error "truncated raw file" 4 "vexelhost: one-and-a-half.raw: truncated: frame 2 has 52 of 105 bytes (7x5 bgr24)" \
+    --size 7x5 one-and-a-half.raw kept.raw
+  [ "$(cat kept.raw)" = "keep me" ] || fail "truncated raw file: expected kept.raw untouched, got $(stat -c %s kept.raw) bytes"
+
+  # Outputs that cannot be written.
+  case_error "output in a missing folder" 5 \
+    "vexelhost: nodir/o.bmp: cannot create the output: No such file or directory" ok.bmp nodir/o.bmp
+  mkdir -p adir
+  host ok.bmp adir 2>err.txt
+  expect_rc "output is a folder" 5 $?
+  text err.txt | grep -qE "^vexelhost: adir: cannot replace the output: .+ \(error [0-9]+\)$" ||
+    fail "output is a folder: expected 'vexelhost: adir: cannot replace the output: ... (error N)', got: $(text err.txt)"
+  [ -d adir ] || fail "output is a folder: the folder is gone"
+  case_error "state in a missing folder" 5 \
+    "vexelhost: nodir/s.bin: cannot create the output: No such file or directory" --state nodir/s.bin ok.bmp o2.bmp
+
+  # State files of the wrong length.
+  printf 'abc' >s3.bin
+  printf 'abcde' >s5.bin
+  case_error "short state file" 4 "vexelhost: s3.bin: not a state file: expected 4 bytes, found 3" --state s3.bin ok.bmp o.bmp
+  case_error "long state file" 4 "vexelhost: s5.bin: not a state file: expected 4 bytes, found more" --state s5.bin ok.bmp o.bmp
+  expect_no_leftovers "error runs" .
+}
+
+group_dialog() {
+  testsrc_bmp 19x7 in.bmp
+  host --dialog --trace --channel red in.bmp out.bmp 2>err.txt &
+  local pid=$!
+  "$wine_run" "$clicker" 1003 2>click.txt
+  local click=$?
+  wait $pid
+  local rc=$?
+  expect_rc "clicking the settings window" 0 $click
+  expect_rc "--dialog" 0 $rc
+  expect_line "--dialog" err.txt "trace:   message 132 (channel stored) a=0 b=0 -> 0"
+  expect_line "--dialog" err.txt "trace: GetParameter(1) = 0, value 2 (Blue)"
+  oracle_of_bmp blue in.bmp want.raw
+  pixels_of_bmp out.bmp got.raw
+  expect_same "channel chosen in the window against lutrgb blue" want.raw got.raw
+}
+
+"group_$group"
+if [ "$failures" -ne 0 ]; then
+  echo "$group: $failures failure(s)" >&2
+  exit 1
+fi
+echo "$group: passed"

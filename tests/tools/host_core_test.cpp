@@ -1,0 +1,278 @@
+// The host's own parsing: BMP headers from untrusted files, frame geometry,
+// and the command line. The plug-in is not involved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bmp.h"
+#include "frames.h"
+#include "options.h"
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+FrameGeometry Geometry(int32_t w, int32_t h) {
+  FrameGeometry g;
+  std::string problem;
+  EXPECT_TRUE(MakeGeometry(w, h, &g, &problem)) << problem;
+  return g;
+}
+
+TEST(FrameGeometryTest, RowsArePaddedToFourBytes) {
+  struct Case {
+    int32_t width;
+    size_t step;
+  } cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}, {321, 964}, {640, 1920}};
+  for (const Case& c : cases) {
+    const FrameGeometry g = Geometry(c.width, 3);
+    EXPECT_EQ(g.step, c.step) << "width " << c.width;
+    EXPECT_EQ(g.packedRow, size_t(c.width) * 3) << "width " << c.width;
+    EXPECT_EQ(g.bytes, c.step * 3) << "width " << c.width;
+  }
+}
+
+TEST(FrameGeometryTest, RefusesEmptyNegativeAndOversizedFrames) {
+  struct Case {
+    int64_t width, height;
+    const char* expected;
+  } cases[] = {
+      {0, 10, "must be positive"},
+      {10, 0, "must be positive"},
+      {-1, 10, "must be positive"},
+      {10, -2147483648LL, "must be positive"},
+      {2147483647, 2147483647, "more than the limit"},
+      {2147483648LL, 1, "more than the limit"},
+      {16384, 16384, "more than the limit"},  // 768 MiB
+  };
+  for (const Case& c : cases) {
+    FrameGeometry g;
+    std::string problem;
+    EXPECT_FALSE(MakeGeometry(c.width, c.height, &g, &problem)) << c.width << "x" << c.height;
+    EXPECT_NE(problem.find(c.expected), std::string::npos)
+        << c.width << "x" << c.height << ": expected '" << c.expected << "', got '" << problem
+        << "'";
+  }
+}
+
+TEST(FrameGeometryTest, PaddingRoundTripKeepsPixelsAndLeavesPadAlone) {
+  const FrameGeometry g = Geometry(5, 3);  // 15 bytes of pixels, 1 of padding per row
+  std::vector<uint8_t> packed(g.packedRow * 3);
+  for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>(i + 1);
+  std::vector<uint8_t> padded(g.bytes, 0xEE);
+  PadRows(g, packed.data(), padded.data());
+  for (size_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(0, std::memcmp(&padded[row * 16], &packed[row * 15], 15)) << "row " << row;
+    EXPECT_EQ(padded[row * 16 + 15], 0xEE) << "padding byte of row " << row;
+  }
+  std::vector<uint8_t> back(packed.size(), 0);
+  UnpadRows(g, padded.data(), back.data());
+  EXPECT_EQ(back, packed);
+}
+
+// A file of the given header fields followed by `dataBytes` of pixels.
+struct Bmp {
+  int32_t width = 5;
+  int32_t height = 3;
+  uint16_t bits = 24;
+  uint32_t compression = 0;
+  uint16_t planes = 1;
+  uint32_t infoSize = 40;
+  uint32_t dataOffset = 54;
+  char signature[2] = {'B', 'M'};
+
+  std::vector<uint8_t> Head() const {
+    std::vector<uint8_t> b(kBmpHeadBytes, 0);
+    b[0] = static_cast<uint8_t>(signature[0]);
+    b[1] = static_cast<uint8_t>(signature[1]);
+    Put32(b, 10, dataOffset);
+    Put32(b, 14, infoSize);
+    Put32(b, 18, static_cast<uint32_t>(width));
+    Put32(b, 22, static_cast<uint32_t>(height));
+    Put16(b, 26, planes);
+    Put16(b, 28, bits);
+    Put32(b, 30, compression);
+    return b;
+  }
+};
+
+TEST(BmpHeadTest, AcceptsBothRowOrdersAndLargerHeaders) {
+  struct Case {
+    const char* name;
+    Bmp bmp;
+    bool topDown;
+  } cases[] = {
+      {"bottom-up", Bmp{}, false},
+      {"top-down", [] { Bmp b; b.height = -3; return b; }(), true},
+      {"V5 header, gap before pixels",
+       [] { Bmp b; b.infoSize = 124; b.dataOffset = 200; return b; }(), false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> head = c.bmp.Head();
+    BmpLayout layout;
+    std::string problem;
+    ASSERT_TRUE(ParseBmpHead(head.data(), head.size(), c.bmp.dataOffset + 48, &layout, &problem))
+        << c.name << ": " << problem;
+    EXPECT_EQ(layout.topDown, c.topDown) << c.name;
+    EXPECT_EQ(layout.dataOffset, c.bmp.dataOffset) << c.name;
+    EXPECT_EQ(layout.geometry.width, 5) << c.name;
+    EXPECT_EQ(layout.geometry.height, 3) << c.name;
+    EXPECT_EQ(layout.geometry.step, 16u) << c.name;
+  }
+}
+
+TEST(BmpHeadTest, RefusesWhatItCannotReadWithTheReason) {
+  struct Case {
+    const char* name;
+    Bmp bmp;
+    uint64_t fileLength;  // 0: exactly what the header needs
+    size_t headLength;    // 0: the whole head
+    const char* expected;
+  } cases[] = {
+      {"no signature", [] { Bmp b; b.signature[0] = 'P'; return b; }(), 0, 0, "not a BMP file"},
+      {"file shorter than the headers", Bmp{}, 30, 30, "the BMP headers need 54 bytes, the file has 30"},
+      {"core header", [] { Bmp b; b.infoSize = 12; return b; }(), 0, 0, "info header of 12 bytes"},
+      {"32 bits", [] { Bmp b; b.bits = 32; return b; }(), 0, 0, "not a 24-bit BMP: 32 bits per pixel"},
+      {"8 bits", [] { Bmp b; b.bits = 8; return b; }(), 0, 0, "8 bits per pixel"},
+      {"RLE8", [] { Bmp b; b.compression = 1; return b; }(), 0, 0, "compressed BMP: method 1 (RLE8)"},
+      {"bit fields", [] { Bmp b; b.compression = 3; return b; }(), 0, 0, "method 3 (bit fields)"},
+      {"two planes", [] { Bmp b; b.planes = 2; return b; }(), 0, 0, "2 planes"},
+      {"zero width", [] { Bmp b; b.width = 0; return b; }(), 0, 0, "must be positive"},
+      {"negative width", [] { Bmp b; b.width = -5; return b; }(), 0, 0, "must be positive"},
+      {"zero height", [] { Bmp b; b.height = 0; return b; }(), 0, 0, "must be positive"},
+      {"most negative height", [] { Bmp b; b.height = INT32_MIN; return b; }(), 0, 0,
+       "more than the limit"},
+      {"huge frame", [] { Bmp b; b.width = INT32_MAX; b.height = INT32_MAX; return b; }(), 0, 0,
+       "more than the limit"},
+      {"offset inside the headers", [] { Bmp b; b.dataOffset = 40; return b; }(), 0, 0,
+       "offset 40 lies inside the headers (54 bytes)"},
+      {"offset past a V5 header's start", [] { Bmp b; b.infoSize = 124; b.dataOffset = 54; return b; }(),
+       0, 0, "lies inside the headers (138 bytes)"},
+      {"pixels cut short", Bmp{}, 54 + 47, 0,
+       "5x3 pixels need 48 bytes at offset 54, the file has 101 bytes"},
+      {"offset beyond the end", [] { Bmp b; b.dataOffset = 0xFFFFFFF0u; return b; }(), 1000, 0,
+       "truncated"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> head = c.bmp.Head();
+    const uint64_t length = c.fileLength != 0 ? c.fileLength : 54 + 48;
+    const size_t headLength = c.headLength != 0 ? c.headLength : head.size();
+    BmpLayout layout;
+    std::string problem;
+    EXPECT_FALSE(ParseBmpHead(head.data(), headLength, length, &layout, &problem)) << c.name;
+    EXPECT_NE(problem.find(c.expected), std::string::npos)
+        << c.name << ": expected '" << c.expected << "', got '" << problem << "'";
+  }
+}
+
+TEST(BmpHeadTest, WrittenHeadReadsBackAsTheSameFrame) {
+  for (bool topDown : {false, true}) {
+    for (int32_t width : {1, 2, 3, 4, 37}) {
+      const FrameGeometry g = Geometry(width, 7);
+      const std::vector<uint8_t> head = MakeBmpHead(g, topDown);
+      BmpLayout layout;
+      std::string problem;
+      ASSERT_TRUE(ParseBmpHead(head.data(), head.size(), head.size() + g.bytes, &layout, &problem))
+          << "width " << width << ": " << problem;
+      EXPECT_EQ(layout.topDown, topDown) << "width " << width;
+      EXPECT_EQ(layout.dataOffset, kBmpHeadBytes) << "width " << width;
+      EXPECT_EQ(layout.geometry.width, width);
+      EXPECT_EQ(layout.geometry.height, 7);
+      // The file size field covers the headers and every padded row.
+      const uint32_t fileSize = uint32_t(head[2]) | uint32_t(head[3]) << 8 |
+                                uint32_t(head[4]) << 16 | uint32_t(head[5]) << 24;
+      EXPECT_EQ(fileSize, kBmpHeadBytes + g.bytes) << "width " << width;
+    }
+  }
+}
+
+TEST(OptionsTest, AcceptsTheDocumentedForms) {
+  struct Case {
+    std::vector<std::string> args;
+    Options expected;
+  };
+  auto make = [](auto edit) {
+    Options o;
+    o.input = "in.bmp";
+    o.output = "out.bmp";
+    edit(o);
+    return o;
+  };
+  const Case cases[] = {
+      {{"in.bmp", "out.bmp"}, make([](Options&) {})},
+      {{"--channel", "Green", "in.bmp", "out.bmp"}, make([](Options& o) { o.channel = "Green"; })},
+      {{"--channel=blue", "--trace", "in.bmp", "out.bmp"},
+       make([](Options& o) { o.channel = "blue"; o.trace = true; })},
+      {{"--plugin", "x.dll", "--state", "s.bin", "--dialog", "in.bmp", "out.bmp"},
+       make([](Options& o) { o.plugin = "x.dll"; o.state = "s.bin"; o.dialog = true; })},
+      {{"--size", "640x360", "-", "-"}, make([](Options& o) {
+         o.raw = true; o.width = 640; o.height = 360; o.input = "-"; o.output = "-";
+       })},
+      {{"--", "-odd.bmp", "out.bmp"}, make([](Options& o) { o.input = "-odd.bmp"; })},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string problem;
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    ASSERT_TRUE(ParseOptions(c.args, &o, &problem)) << line << ": " << problem;
+    EXPECT_EQ(o.input, c.expected.input) << line;
+    EXPECT_EQ(o.output, c.expected.output) << line;
+    EXPECT_EQ(o.channel, c.expected.channel) << line;
+    EXPECT_EQ(o.plugin, c.expected.plugin) << line;
+    EXPECT_EQ(o.state, c.expected.state) << line;
+    EXPECT_EQ(o.raw, c.expected.raw) << line;
+    EXPECT_EQ(o.width, c.expected.width) << line;
+    EXPECT_EQ(o.height, c.expected.height) << line;
+    EXPECT_EQ(o.trace, c.expected.trace) << line;
+    EXPECT_EQ(o.dialog, c.expected.dialog) << line;
+  }
+}
+
+TEST(OptionsTest, RefusesMistakesWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {{"--colour", "red", "a", "b"}, "unknown option '--colour'"},
+      {{"-c", "a", "b"}, "unknown option '-c'"},
+      {{"a"}, "expected INPUT and OUTPUT"},
+      {{"a", "b", "c"}, "too many operands"},
+      {{"a", "b", "--channel"}, "option '--channel' needs a value"},
+      {{"--channel=", "a", "b"}, "needs a non-empty value"},
+      {{"--trace=1", "a", "b"}, "takes no value"},
+      {{"--size", "640", "-", "-"}, "expected WIDTHxHEIGHT"},
+      {{"--size", "640x-3", "-", "-"}, "expected WIDTHxHEIGHT"},
+      {{"--size", "12345678901x2", "-", "-"}, "expected WIDTHxHEIGHT"},
+      {{"--size", "0x360", "-", "-"}, "must be positive"},
+      {{"--size", "99999x99999", "-", "-"}, "more than the limit"},
+      {{"-", "out.bmp"}, "needs --size WxH"},
+      {{"in.bmp", "-"}, "needs --size WxH"},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string problem;
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_FALSE(ParseOptions(c.args, &o, &problem)) << line;
+    EXPECT_NE(problem.find(c.expected), std::string::npos)
+        << line << ": expected '" << c.expected << "', got '" << problem << "'";
+  }
+}
+
+TEST(OptionsTest, ChannelNamesMatchInAnyLetterCase) {
+  EXPECT_TRUE(SameName("GREEN", "Green"));
+  EXPECT_TRUE(SameName("blue", "Blue"));
+  EXPECT_FALSE(SameName("Gree", "Green"));
+  EXPECT_FALSE(SameName("Greens", "Green"));
+}
+
+}  // namespace
