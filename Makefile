@@ -17,6 +17,10 @@ native: deps
 test: all
 	@scripts/run-tests.sh
 
+# The clip through vexelhost once per channel: out/demo.png, out/demo-green.mp4.
+demo:
+	@scripts/demo.sh
+
 # Both benchmarks, then docs/benchmarks.md and docs/benchmarks.png.
 bench:
 	@scripts/bench.sh

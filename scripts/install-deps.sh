@@ -8,7 +8,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-utils
   cmake ninja-build make g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev libopencv-dev
-  ffmpeg imagemagick gnuplot-nox jq valgrind linux-perf
+  ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
