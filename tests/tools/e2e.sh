@@ -317,12 +317,20 @@ group_errors() {
 group_dialog() {
   testsrc_bmp 19x7 in.bmp
   host --dialog --trace --channel red in.bmp out.bmp 2>err.txt &
-  local pid=$!
-  "$wine_run" "$clicker" 1003 2>click.txt
+  local pid=$! window= tries
+  # The window's handle, from the trace, once GetWindow has answered.
+  for tries in $(seq 400); do
+    window=$(text err.txt | sed -n 's/^trace:   = window \(0x[0-9a-f]*\)$/\1/p')
+    [ -n "$window" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "--dialog: no window handle in the trace: $(text err.txt)"
+  "$wine_run" "$clicker" "$window" 1003 2>click.txt
   local click=$?
   wait $pid
   local rc=$?
-  expect_rc "clicking the settings window" 0 $click
+  [ $click = 0 ] || fail "clicking the settings window: exit status $click, $(text click.txt)"
   expect_rc "--dialog" 0 $rc
   expect_line "--dialog" err.txt "trace:   message 132 (channel stored) a=0 b=0 -> 0"
   expect_line "--dialog" err.txt "trace: GetParameter(1) = 0, value 2 (Blue)"
