@@ -33,7 +33,7 @@ ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 echo "demo: test clip, $frames frames of $size"
 ff -f lavfi -i "testsrc=size=$size:rate=$rate" -frames:v "$frames" -f rawvideo -pix_fmt bgr24 \
   "$work/clip.raw"
-scripts/with-display.sh "$build/wineprefix" "$0" --run-host
+scripts/with-display.sh "$build/wineprefix" "$root/scripts/demo.sh" --run-host
 
 still() {  # raw clip -> png of the shown frame
   ff -f rawvideo -pix_fmt bgr24 -s "$size" -i "$1" -vf "select=eq(n\,$shown)" -frames:v 1 "$2"
