@@ -5,8 +5,9 @@ Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
   // The one-channel form has no constant address; any non-null stands in.
   const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = 0;;) {
     for (int32_t i = 0; i < width; ++i) dst[i] = static_cast<uint8_t>(src[i] & constant);
+    if (++y == height) break;  // no step past the last row: it may leave the buffer
     src += srcStep;
     dst += dstStep;
   }
@@ -21,7 +22,7 @@ Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* co
   if (c0 == c1 && c0 == c2) {
     return AndConstC1Portable(src, srcStep, c0, dst, dstStep, RowBytesC3(width), height);
   }
-  for (int32_t y = 0; y < height; ++y) {
+  for (int32_t y = 0;;) {
     const uint8_t* s = src;
     uint8_t* d = dst;
     for (int32_t i = 0; i < width; ++i, s += 3, d += 3) {
@@ -29,6 +30,7 @@ Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* co
       d[1] = static_cast<uint8_t>(s[1] & c1);
       d[2] = static_cast<uint8_t>(s[2] & c2);
     }
+    if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }

@@ -225,13 +225,16 @@ static_assert((2 + 3 * ProloguePixels(2)) % 16 == 0 && (4 + 3 * ProloguePixels(4
 template <bool kAlignedSource>
 VX_VECTOR_TARGET inline void C3Vectors(const uint8_t*& s, uint8_t*& d, size_t& n,
                                        const C3Masks& m) {
+  // Values, not the struct's memory: the stores' memory outputs would
+  // otherwise make the compiler reload the masks on every pass.
+  const __m128i v0 = m.v0, v1 = m.v1, v2 = m.v2;
   while (n >= 16) {
     const __m128i a = LoadSource<kAlignedSource>(s);
     const __m128i b = LoadSource<kAlignedSource>(s + 16);
     const __m128i c = LoadSource<kAlignedSource>(s + 32);
-    StoreAligned(d, _mm_and_si128(a, m.v0));
-    StoreAligned(d + 16, _mm_and_si128(b, m.v1));
-    StoreAligned(d + 32, _mm_and_si128(c, m.v2));
+    StoreAligned(d, _mm_and_si128(a, v0));
+    StoreAligned(d + 16, _mm_and_si128(b, v1));
+    StoreAligned(d + 32, _mm_and_si128(c, v2));
     s += 48;
     d += 48;
     n -= 16;
@@ -239,8 +242,8 @@ VX_VECTOR_TARGET inline void C3Vectors(const uint8_t*& s, uint8_t*& d, size_t& n
   if (n >= 8) {
     const __m128i a = LoadSource<kAlignedSource>(s);
     const __m128i b = Load64(s + 16);
-    StoreAligned(d, _mm_and_si128(a, m.v0));
-    Store64(d + 16, _mm_and_si128(b, m.v1));
+    StoreAligned(d, _mm_and_si128(a, v0));
+    Store64(d + 16, _mm_and_si128(b, v1));
     s += 24;
     d += 24;
     n -= 8;
