@@ -1,27 +1,21 @@
 #include "and_const.h"
+#include "and_const_entry.h"
 
-Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  // The one-channel form has no constant address; any non-null stands in.
-  const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
-  if (status != StatusOk) return status;
+namespace {
+
+void PortableC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   for (int32_t y = 0;;) {
     for (int32_t i = 0; i < width; ++i) dst[i] = static_cast<uint8_t>(src[i] & constant);
     if (++y == height) break;  // no step past the last row: it may leave the buffer
     src += srcStep;
     dst += dstStep;
   }
-  return StatusOk;
 }
 
-Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
-  if (status != StatusOk) return status;
+void PortableC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   const uint8_t c0 = constant[0], c1 = constant[1], c2 = constant[2];
-  if (c0 == c1 && c0 == c2) {
-    return AndConstC1Portable(src, srcStep, c0, dst, dstStep, RowBytesC3(width), height);
-  }
   for (int32_t y = 0;;) {
     const uint8_t* s = src;
     uint8_t* d = dst;
@@ -34,5 +28,17 @@ Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* co
     src += srcStep;
     dst += dstStep;
   }
-  return StatusOk;
+}
+
+}  // namespace
+
+Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC1Entry<PortableC1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
+}
+
+Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC3Entry<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst,
+                                                               dstStep, width, height);
 }

@@ -2,6 +2,7 @@
 #include <pmmintrin.h>
 
 #include "and_const.h"
+#include "and_const_entry.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("sse3")))
 
@@ -31,19 +32,12 @@ VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int
 
 Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
-  if (status != StatusOk) return status;
-  sse3::AndConstC1Kernel(constant, src, srcStep, dst, dstStep, width, height);
-  return StatusOk;
+  return AndConstC1Entry<sse3::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
+                                                height);
 }
 
 Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
-  if (status != StatusOk) return status;
-  if (constant[0] == constant[1] && constant[0] == constant[2]) {
-    return AndConstC1Sse3(src, srcStep, constant[0], dst, dstStep, RowBytesC3(width), height);
-  }
-  sse3::AndConstC3Kernel(constant, src, srcStep, dst, dstStep, width, height);
-  return StatusOk;
+  return AndConstC3Entry<sse3::AndConstC3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst,
+                                                              dstStep, width, height);
 }

@@ -13,16 +13,8 @@ namespace {
 
 const std::vector<int32_t> kChangeSequence = {131, 132, 29};
 
-class Parameter : public AtEveryAlignment {
+class Parameter : public EffectTest {
  protected:
-  void SetUp() override {
-    AtEveryAlignment::SetUp();
-    effect = plugin.LoadEffect();
-  }
-  void TearDown() override {
-    effect.Destroy(1);
-    AtEveryAlignment::TearDown();
-  }
   // Moves the channel from red to `to` and forgets the messages.
   void StartFrom(int32_t to) {
     effect.SetChannel(to);
@@ -34,9 +26,6 @@ class Parameter : public AtEveryAlignment {
     EXPECT_EQ(effect.Call(SlotGetParameter, {Word(id), Word(&out)}), 0u) << "GetParameter result";
     return out;
   }
-  FakeHost host;
-  PluginLibrary plugin;
-  Effect effect{nullptr};
 };
 VX_AT_EVERY_ALIGNMENT(Parameter);
 

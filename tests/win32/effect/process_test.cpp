@@ -8,20 +8,7 @@
 
 namespace {
 
-class Process : public AtEveryAlignment {
- protected:
-  void SetUp() override {
-    AtEveryAlignment::SetUp();
-    effect = plugin.LoadEffect();
-  }
-  void TearDown() override {
-    effect.Destroy(1);
-    AtEveryAlignment::TearDown();
-  }
-  FakeHost host;
-  PluginLibrary plugin;
-  Effect effect{nullptr};
-};
+class Process : public EffectTest {};
 VX_AT_EVERY_ALIGNMENT(Process);
 
 TEST_P(Process, KeepsOneChannelOfEveryPixel) {

@@ -130,3 +130,19 @@ class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
                            [](const ::testing::TestParamInfo<uint32_t>& p) {      \
                              return "Mod16Is" + std::to_string(p.param);          \
                            })
+
+// One effect from the real DLL per test, destroyed with flags 1 afterwards.
+class EffectTest : public AtEveryAlignment {
+ protected:
+  void SetUp() override {
+    AtEveryAlignment::SetUp();
+    effect = plugin.LoadEffect();
+  }
+  void TearDown() override {
+    effect.Destroy(1);
+    AtEveryAlignment::TearDown();
+  }
+  FakeHost host;
+  PluginLibrary plugin;
+  Effect effect{nullptr};
+};
