@@ -13,10 +13,15 @@ done
 
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
+stop_wineserver() {
+  # -k asks it to end; -w returns once it has.
+  WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX=$1 wineserver -w >/dev/null 2>&1 || true
+}
 cleanup() {
-  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  stop_wineserver "$prefix"
   for p in "$prefix"-*; do
-    [ -d "$p" ] && WINEPREFIX=$p wineserver -k >/dev/null 2>&1 || true
+    if [ -d "$p" ]; then stop_wineserver "$p"; fi
   done
   kill "$xvfb_pid" >/dev/null 2>&1 || true
   wait "$xvfb_pid" 2>/dev/null || true
