@@ -32,8 +32,9 @@ Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 // Bytes in one three-channel row, formed the way every form forms it: a
-// wrapping 32-bit product, so a width past the supported range comes out
-// negative and is refused by the one-channel checks instead of overflowing.
+// wrapping 32-bit product, so a width past the supported range (above
+// 715,827,882 pixels) gives a defined, if meaningless, count instead of
+// signed overflow.
 inline int32_t RowBytesC3(int32_t width) {
   return static_cast<int32_t>(static_cast<uint32_t>(width) * 3u);
 }

@@ -58,13 +58,12 @@ class Reader {
   bool overrun_ = false;
 };
 
-// The predefined class atoms the template may use instead of names.
+// The template names its controls' classes by the predefined atoms, as
+// resource compilers write them.
 std::string ClassName(const std::string& raw) {
   if (raw == "#128") return "button";
   if (raw == "#130") return "static";
-  std::string lower;
-  for (char c : raw) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  return "class name \"" + raw + "\" instead of an atom";
 }
 
 BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
