@@ -5,13 +5,10 @@
 set -euo pipefail
 mkdir -p "$1"; prefix=$(cd "$1" && pwd); shift
 
-display=
-for n in $(seq 91 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "with-display: no free X display" >&2; exit 1; }
-
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it listens, so
+# two runs at once never share (or tear down) one display.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 stop_wineserver() {
   # -k asks it to end; -w returns once it has.
@@ -25,12 +22,20 @@ cleanup() {
   done
   kill "$xvfb_pid" >/dev/null 2>&1 || true
   wait "$xvfb_pid" 2>/dev/null || true
+  rm -f "$number_file"
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
+display=
+for _ in $(seq 200); do
+  display=$(tr -dc 0-9 <"$number_file")
+  [ -n "$display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$display" ]; then
+  echo "with-display: Xvfb did not start (no display number after 10 s)" >&2
+  exit 1
+fi
 export DISPLAY=":$display"
 
 "$(dirname "$0")/wine-prefix.sh" "$prefix"
