@@ -20,6 +20,10 @@ using AndConstC3Form = Status (*)(const uint8_t* src, int32_t srcStep, const uin
                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 using AndConstC1Form = Status (*)(const uint8_t* src, int32_t srcStep, uint8_t constant,
                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+// Four bytes per pixel: the constant is the address of 4 bytes, the width in
+// pixels.
+using AndConstC4Form = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 // The entry callers use: hands the call to AndConstC3Variants[VariantIndex].
 Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
@@ -29,6 +33,8 @@ Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
 Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 // Bytes in one three-channel row, formed the way every form forms it: a
@@ -47,6 +53,11 @@ inline Status CheckAndConstArgs(const void* src, int32_t srcStep, const void* co
   if (width <= 0 || height <= 0) return StatusSizeError;
   return StatusOk;
 }
+
+// The widest four-byte row whose byte count fits a signed 32-bit value. The
+// four-byte forms refuse wider rows with StatusSizeError rather than let
+// width x 4 wrap.
+constexpr int32_t kMaxWidthC4 = INT32_MAX / 4;
 
 // Vector forms. The SSE2 forms need SSE2; the SSE3 forms need SSE2 and SSE3
 // and differ from the SSE2 ones only in their unaligned 16-byte loads. A

@@ -1,12 +1,13 @@
 // The entry every form puts over its kernels: the shared checks, and for
-// three channels, equal constant bytes handed to the form's own one-channel
-// entry as rows of width x 3 bytes.
+// three and four channels, equal constant bytes handed to the form's own
+// one-channel entry as rows of width x 3 or width x 4 bytes.
 #pragma once
 
 #include "and_const.h"
 
 using AndConstC3KernelFn = void (*)(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+using AndConstC4KernelFn = AndConstC3KernelFn;
 using AndConstC1KernelFn = void (*)(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
@@ -27,6 +28,19 @@ Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
   if (status != StatusOk) return status;
   if (constant[0] == constant[1] && constant[0] == constant[2]) {
     return OneChannel(src, srcStep, constant[0], dst, dstStep, RowBytesC3(width), height);
+  }
+  Kernel(constant, src, srcStep, dst, dstStep, width, height);
+  return StatusOk;
+}
+
+template <AndConstC4KernelFn Kernel, AndConstC1Form OneChannel>
+Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
+  if (status != StatusOk) return status;
+  if (width > kMaxWidthC4) return StatusSizeError;
+  if (constant[0] == constant[1] && constant[0] == constant[2] && constant[0] == constant[3]) {
+    return OneChannel(src, srcStep, constant[0], dst, dstStep, width * 4, height);
   }
   Kernel(constant, src, srcStep, dst, dstStep, width, height);
   return StatusOk;

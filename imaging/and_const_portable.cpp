@@ -30,6 +30,24 @@ void PortableC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcSt
   }
 }
 
+void PortableC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const uint8_t c0 = constant[0], c1 = constant[1], c2 = constant[2], c3 = constant[3];
+  for (int32_t y = 0;;) {
+    const uint8_t* s = src;
+    uint8_t* d = dst;
+    for (int32_t i = 0; i < width; ++i, s += 4, d += 4) {
+      d[0] = static_cast<uint8_t>(s[0] & c0);
+      d[1] = static_cast<uint8_t>(s[1] & c1);
+      d[2] = static_cast<uint8_t>(s[2] & c2);
+      d[3] = static_cast<uint8_t>(s[3] & c3);
+    }
+    if (++y == height) break;
+    src += srcStep;
+    dst += dstStep;
+  }
+}
+
 }  // namespace
 
 Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
@@ -40,5 +58,11 @@ Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
 Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Entry<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst,
+                                                               dstStep, width, height);
+}
+
+Status AndConstC4Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC4Entry<PortableC4Kernel, AndConstC1Portable>(src, srcStep, constant, dst,
                                                                dstStep, width, height);
 }

@@ -15,16 +15,20 @@
 
 namespace {
 
-struct Constant3 {
-  uint8_t bytes[3];
+// Three-byte forms read the first three bytes, four-byte forms all four.
+struct Constant {
+  uint8_t bytes[4];
 };
 
-// Distinct bytes take the three-channel kernels, equal ones the one-channel.
-const Constant3 kC3Constants[] = {
-    {{0x0F, 0xF0, 0x3C}}, {{0x00, 0x00, 0xFF}}, {{0xFF, 0xFF, 0xFF}}, {{0x5A, 0x5A, 0x5A}},
-    {{0x00, 0x00, 0x00}}, {{0xC3, 0x81, 0x7E}},
+// Distinct bytes take the pixel kernels, equal ones the one-channel. The
+// last two are equal in their first three bytes only: one-channel for three
+// bytes, the pixel kernel for four.
+const Constant kConstants[] = {
+    {{0x0F, 0xF0, 0x3C, 0xA5}}, {{0x00, 0x00, 0xFF, 0x00}}, {{0xFF, 0xFF, 0xFF, 0xFF}},
+    {{0x5A, 0x5A, 0x5A, 0x5A}}, {{0x00, 0x00, 0x00, 0x00}}, {{0xC3, 0x81, 0x7E, 0x18}},
+    {{0xFF, 0x00, 0x00, 0xFF}}, {{0x5A, 0x5A, 0x5A, 0x00}},
 };
-constexpr size_t kC3ConstantCount = sizeof kC3Constants / sizeof kC3Constants[0];
+constexpr size_t kConstantCount = sizeof kConstants / sizeof kConstants[0];
 const uint8_t kC1Constants[] = {0x00, 0xFF, 0x5A, 0xC3, 0x81};
 constexpr size_t kC1ConstantCount = sizeof kC1Constants;
 
@@ -46,16 +50,19 @@ std::vector<int32_t> SweepWidths(int32_t upTo, std::initializer_list<int32_t> la
   return widths;
 }
 
-class C3Forms : public ::testing::TestWithParam<C3Form> {
+class PixelForms : public ::testing::TestWithParam<PixelForm> {
  protected:
   void SetUp() override {
     if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
   }
+  int32_t PixelBytes() const { return GetParam().pixelBytes; }
+  size_t ConstantBytes() const { return static_cast<size_t>(PixelBytes()); }
   // Reports the first failing layout only: one fault breaks thousands.
-  bool Agrees(const Layout& layout, const Constant3& c) {
-    const std::string diff = CompareC3(GetParam(), layout, c.bytes);
+  bool Agrees(const Layout& layout, const Constant& c) {
+    const std::string diff = ComparePixels(GetParam(), layout, c.bytes);
     if (diff.empty()) return true;
-    ADD_FAILURE() << Describe(layout) << ", constant " << Hex(c.bytes, 3) << ": " << diff;
+    ADD_FAILURE() << Describe(layout) << ", constant " << Hex(c.bytes, ConstantBytes()) << ": "
+                  << diff;
     return false;
   }
 };
@@ -73,14 +80,14 @@ class C1Forms : public ::testing::TestWithParam<C1Form> {
   }
 };
 
-TEST_P(C3Forms, MatchPortableForEveryWidthAndStartOffsets) {
+TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
   for (const int32_t w : SweepWidths(130, {255, 256, 257, 1000, 1921})) {
-    const int32_t row = w * 3;
+    const int32_t row = w * PixelBytes();
     for (size_t so = 0; so < 16; ++so) {
       for (size_t d = 0; d < 16; ++d) {
         const Layout layout{w, 2, row + Pad(static_cast<size_t>(w) + so),
                             row + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
-        if (!Agrees(layout, kC3Constants[(static_cast<size_t>(w) + so + d) % kC3ConstantCount])) {
+        if (!Agrees(layout, kConstants[(static_cast<size_t>(w) + so + d) % kConstantCount])) {
           return;
         }
       }
@@ -90,9 +97,9 @@ TEST_P(C3Forms, MatchPortableForEveryWidthAndStartOffsets) {
 
 // Steps that make successive rows choose their path and prologue anew,
 // including a step shorter than the row.
-TEST_P(C3Forms, MatchPortableForStepsAndHeights) {
+TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
   for (const int32_t w : {1, 3, 4, 5, 31, 32, 33, 48, 64, 100}) {
-    const int32_t row = w * 3;
+    const int32_t row = w * PixelBytes();
     const int32_t steps[] = {row, row + 1, row + 2, row + 7, (row + 15) / 16 * 16 + 16,
                              row > 1 ? row - 1 : row, 2 * row + 5};
     for (const int32_t h : {1, 2, 3, 5}) {
@@ -102,7 +109,7 @@ TEST_P(C3Forms, MatchPortableForStepsAndHeights) {
             for (const size_t d : {0u, 1u, 2u, 8u, 13u}) {
               const Layout layout{w, h, ss, ds, so, d, false};
               const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
-              if (!Agrees(layout, kC3Constants[pick % kC3ConstantCount])) return;
+              if (!Agrees(layout, kConstants[pick % kConstantCount])) return;
             }
           }
         }
@@ -111,45 +118,50 @@ TEST_P(C3Forms, MatchPortableForStepsAndHeights) {
   }
 }
 
-TEST_P(C3Forms, MatchPortableInPlace) {
+TEST_P(PixelForms, MatchPortableInPlace) {
   for (const int32_t w : SweepWidths(130, {1000})) {
     for (size_t off = 0; off < 16; ++off) {
-      for (size_t c = 0; c < kC3ConstantCount; ++c) {
-        const int32_t step = w * 3 + Pad(static_cast<size_t>(w) + off + c);
-        if (!Agrees({w, 3, step, step, off, off, true}, kC3Constants[c])) return;
+      for (size_t c = 0; c < kConstantCount; ++c) {
+        const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + c);
+        if (!Agrees({w, 3, step, step, off, off, true}, kConstants[c])) return;
       }
     }
   }
 }
 
-TEST_P(C3Forms, KnownPixels) {
+TEST_P(PixelForms, KnownPixels) {
+  // Three-byte forms take the first three bytes of each column.
   struct Case {
-    uint8_t pixel[3];
-    uint8_t constant[3];
-    uint8_t expected[3];
+    uint8_t pixel[4];
+    uint8_t constant[4];
+    uint8_t expected[4];
   };
   const Case cases[] = {
-      {{0x10, 0x20, 0x30}, {0x00, 0x00, 0xFF}, {0x00, 0x00, 0x30}},
-      {{0x10, 0x20, 0x30}, {0x00, 0xFF, 0x00}, {0x00, 0x20, 0x00}},
-      {{0x10, 0x20, 0x30}, {0xFF, 0x00, 0x00}, {0x10, 0x00, 0x00}},
-      {{0xAB, 0xCD, 0xEF}, {0x0F, 0x0F, 0x0F}, {0x0B, 0x0D, 0x0F}},
-      {{0xAB, 0xCD, 0xEF}, {0xFF, 0xFF, 0xFF}, {0xAB, 0xCD, 0xEF}},
-      {{0xAB, 0xCD, 0xEF}, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00}},
+      {{0x10, 0x20, 0x30, 0x40}, {0x00, 0x00, 0xFF, 0x00}, {0x00, 0x00, 0x30, 0x00}},
+      {{0x10, 0x20, 0x30, 0x40}, {0x00, 0xFF, 0x00, 0x00}, {0x00, 0x20, 0x00, 0x00}},
+      {{0x10, 0x20, 0x30, 0x40}, {0xFF, 0x00, 0x00, 0xFF}, {0x10, 0x00, 0x00, 0x40}},
+      {{0xAB, 0xCD, 0xEF, 0x01}, {0x0F, 0x0F, 0x0F, 0x0F}, {0x0B, 0x0D, 0x0F, 0x01}},
+      {{0xAB, 0xCD, 0xEF, 0x12}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xAB, 0xCD, 0xEF, 0x12}},
+      {{0xAB, 0xCD, 0xEF, 0x12}, {0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}},
+      {{0xAB, 0xCD, 0xEF, 0x12}, {0xFF, 0xFF, 0xFF, 0x00}, {0xAB, 0xCD, 0xEF, 0x00}},
   };
+  const size_t bytes = ConstantBytes();
   // One pixel, and a row long enough for the vector loops.
   for (const int32_t width : {1, 70}) {
     for (const Case& c : cases) {
-      alignas(16) uint8_t src[70 * 3];
-      alignas(16) uint8_t dst[70 * 3 + 1];
-      for (int32_t i = 0; i < width; ++i) std::memcpy(src + 3 * i, c.pixel, 3);
+      alignas(16) uint8_t src[70 * 4];
+      alignas(16) uint8_t dst[70 * 4 + 1];
+      const size_t row = static_cast<size_t>(width) * bytes;
+      for (size_t i = 0; i < row; i += bytes) std::memcpy(src + i, c.pixel, bytes);
       std::memset(dst, 0xEE, sizeof dst);
-      ASSERT_EQ(GetParam().run(src, width * 3, c.constant, dst, width * 3, width, 1), StatusOk);
-      for (int32_t i = 0; i < width; ++i) {
-        ASSERT_EQ(Hex(dst + 3 * i, 3), Hex(c.expected, 3))
-            << "pixel " << i << " of " << width << ", " << Hex(c.pixel, 3) << " AND "
-            << Hex(c.constant, 3);
+      const int32_t step = static_cast<int32_t>(row);
+      ASSERT_EQ(GetParam().run(src, step, c.constant, dst, step, width, 1), StatusOk);
+      for (size_t i = 0; i < row; i += bytes) {
+        ASSERT_EQ(Hex(dst + i, bytes), Hex(c.expected, bytes))
+            << "pixel " << i / bytes << " of " << width << ", " << Hex(c.pixel, bytes) << " AND "
+            << Hex(c.constant, bytes);
       }
-      ASSERT_EQ(dst[width * 3], 0xEE) << "the byte after the row was written, width " << width;
+      ASSERT_EQ(dst[row], 0xEE) << "the byte after the row was written, width " << width;
     }
   }
 }
@@ -178,9 +190,9 @@ const Refusal kRefusals[] = {
     {"height -5", false, false, false, 16, 16, 4, -5, StatusSizeError},
 };
 
-TEST_P(C3Forms, RefuseBadArgumentsTouchingNothing) {
+TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
   for (const Refusal& r : kRefusals) {
-    for (const Constant3& c : {kC3Constants[0], kC3Constants[2]}) {
+    for (const Constant& c : {kConstants[0], kConstants[2], kConstants[7]}) {
       uint8_t src[64], dst[64];
       Bytes(1).Fill(src, sizeof src);
       std::memset(dst, 0xEE, sizeof dst);
@@ -188,7 +200,7 @@ TEST_P(C3Forms, RefuseBadArgumentsTouchingNothing) {
       const Status got = GetParam().run(r.nullSrc ? nullptr : src, r.srcStep,
                                         r.nullConstant ? nullptr : c.bytes,
                                         r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
-      EXPECT_EQ(got, r.expected) << r.what << ", constant " << Hex(c.bytes, 3);
+      EXPECT_EQ(got, r.expected) << r.what << ", constant " << Hex(c.bytes, ConstantBytes());
       for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
       EXPECT_TRUE(std::equal(srcBefore.begin(), srcBefore.end(), src))
           << r.what << ": the source was written";
@@ -196,14 +208,29 @@ TEST_P(C3Forms, RefuseBadArgumentsTouchingNothing) {
   }
 }
 
-// Three equal bytes go to the one-channel checks with width * 3 bytes,
-// which refuse a width whose byte count does not fit 32 bits.
-TEST_P(C3Forms, RefuseAWidthPastTheRangeWithEqualBytes) {
-  uint8_t src[16] = {}, dst[16];
-  std::memset(dst, 0xEE, sizeof dst);
-  const uint8_t constant[3] = {0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(GetParam().run(src, 16, constant, dst, 16, 715827883, 1), StatusSizeError);
-  for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << "the destination was written";
+// Rows whose byte count does not fit 32 bits. Three equal bytes go to the
+// one-channel checks with width * 3 bytes, which refuse a negative count;
+// four-byte forms refuse such a width whatever the constant.
+TEST_P(PixelForms, RefuseAWidthPastTheRange) {
+  struct Case {
+    int32_t pixelBytes;
+    int32_t width;
+    Constant constant;
+  };
+  const Case cases[] = {
+      {3, 715827883, kConstants[2]},
+      {4, kMaxWidthC4 + 1, kConstants[0]},
+      {4, kMaxWidthC4 + 1, kConstants[2]},
+      {4, INT32_MAX, kConstants[7]},
+  };
+  for (const Case& c : cases) {
+    if (c.pixelBytes != PixelBytes()) continue;
+    uint8_t src[16] = {}, dst[16];
+    std::memset(dst, 0xEE, sizeof dst);
+    EXPECT_EQ(GetParam().run(src, 16, c.constant.bytes, dst, 16, c.width, 1), StatusSizeError)
+        << "width " << c.width << ", constant " << Hex(c.constant.bytes, ConstantBytes());
+    for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << "the destination was written";
+  }
 }
 
 // Expected bytes computed directly, for memory a reference form cannot share.
@@ -289,12 +316,12 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
   }
 }
 
-TEST_P(C3Forms, NeverTouchBeyondTheRows) {
+TEST_P(PixelForms, NeverTouchBeyondTheRows) {
   const std::vector<int32_t> widths = {1,  2,  3,  4,  5,  7,  8,  11, 15,  16,  17,  31,  32,
                                        33, 34, 35, 40, 47, 48, 49, 63, 64,  65,  95,  96,  97,
                                        127, 128, 129, 130, 200, 1000};
-  for (const Constant3& c : {kC3Constants[0], kC3Constants[3]}) {
-    RowsEndingAtAGuard(widths, 3, c.bytes, 3,
+  for (const Constant& c : {kConstants[0], kConstants[3], kConstants[7]}) {
+    RowsEndingAtAGuard(widths, ConstantBytes(), c.bytes, ConstantBytes(),
                        [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
                            int32_t h) { return GetParam().run(s, ss, c.bytes, d, ds, w, h); });
   }
@@ -368,10 +395,13 @@ TEST_P(C1Forms, NeverTouchBeyondTheRows) {
   }
 }
 
-std::string C3Name(const ::testing::TestParamInfo<C3Form>& info) { return info.param.name; }
+std::string PixelName(const ::testing::TestParamInfo<PixelForm>& info) {
+  return info.param.name;
+}
 std::string C1Name(const ::testing::TestParamInfo<C1Form>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(AndConstC3, C3Forms, ::testing::ValuesIn(AllC3Forms()), C3Name);
+INSTANTIATE_TEST_SUITE_P(AndConstC3, PixelForms, ::testing::ValuesIn(AllC3Forms()), PixelName);
+INSTANTIATE_TEST_SUITE_P(AndConstC4, PixelForms, ::testing::ValuesIn(AllC4Forms()), PixelName);
 INSTANTIATE_TEST_SUITE_P(AndConstC1, C1Forms, ::testing::ValuesIn(AllC1Forms()), C1Name);
 
 }  // namespace

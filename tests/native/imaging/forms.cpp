@@ -5,6 +5,7 @@
 
 #include "and_const_dispatch.h"
 #include "cpu_probes.h"
+#include "form_choice.h"
 
 namespace {
 
@@ -109,18 +110,26 @@ std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Referenc
 
 }  // namespace
 
-const std::vector<C3Form>& AllC3Forms() {
-  static const std::vector<C3Form> forms = {
-      {"Portable", AndConstC3Portable, Needs::Nothing},
-      {"Sse2", AndConstC3Sse2, Needs::Sse2},
-      {"Sse3", AndConstC3Sse3, Needs::Sse3},
-      {"Variant0", ThroughDispatch<0>, Needs::Nothing},
-      {"Variant1", ThroughDispatch<1>, Needs::Sse2},
-      {"Variant2", ThroughDispatch<2>, Needs::Sse3},
-      {"Variant3", ThroughDispatch<3>, Needs::Sse3},
-      {"Variant4", ThroughDispatch<4>, Needs::Sse3},
-      {"Variant5", ThroughDispatch<5>, Needs::Sse3},
-      {"Variant6", ThroughDispatch<6>, Needs::Sse3},
+const std::vector<PixelForm>& AllC3Forms() {
+  static const std::vector<PixelForm> forms = {
+      {"Portable", AndConstC3Portable, Needs::Nothing, 3},
+      {"Sse2", AndConstC3Sse2, Needs::Sse2, 3},
+      {"Sse3", AndConstC3Sse3, Needs::Sse3, 3},
+      {"Variant0", ThroughDispatch<0>, Needs::Nothing, 3},
+      {"Variant1", ThroughDispatch<1>, Needs::Sse2, 3},
+      {"Variant2", ThroughDispatch<2>, Needs::Sse3, 3},
+      {"Variant3", ThroughDispatch<3>, Needs::Sse3, 3},
+      {"Variant4", ThroughDispatch<4>, Needs::Sse3, 3},
+      {"Variant5", ThroughDispatch<5>, Needs::Sse3, 3},
+      {"Variant6", ThroughDispatch<6>, Needs::Sse3, 3},
+  };
+  return forms;
+}
+
+const std::vector<PixelForm>& AllC4Forms() {
+  static const std::vector<PixelForm> forms = {
+      {"Portable", AndConstC4Portable, Needs::Nothing, 4},
+      {"Best", BestAndConstC4Form(), Needs::Nothing, 4},
   };
   return forms;
 }
@@ -154,15 +163,16 @@ std::string Describe(const Layout& l) {
   return out.str();
 }
 
-std::string CompareC3(const C3Form& form, const Layout& layout, const uint8_t constant[3]) {
-  const size_t rowBytes = static_cast<size_t>(layout.width) * 3;
+std::string ComparePixels(const PixelForm& form, const Layout& layout, const uint8_t* constant) {
+  const size_t rowBytes = static_cast<size_t>(layout.width) * static_cast<size_t>(form.pixelBytes);
+  const AndConstC3Form portable = form.pixelBytes == 4 ? AndConstC4Portable : AndConstC3Portable;
   return Compare(
       layout, rowBytes,
       [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
         return form.run(s, ss, constant, d, ds, layout.width, layout.height);
       },
       [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-        return AndConstC3Portable(s, ss, constant, d, ds, layout.width, layout.height);
+        return portable(s, ss, constant, d, ds, layout.width, layout.height);
       });
 }
 

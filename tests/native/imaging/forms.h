@@ -12,10 +12,12 @@
 
 enum class Needs { Nothing, Sse2, Sse3 };
 
-struct C3Form {
+// A form over pixels of three or four bytes; both share one signature.
+struct PixelForm {
   std::string name;
   AndConstC3Form run;
   Needs needs;
+  int32_t pixelBytes;
 };
 
 struct C1Form {
@@ -26,18 +28,20 @@ struct C1Form {
 
 // The portable, SSE2 and SSE3 entries, and AndConstC3 with VariantIndex at
 // each of 0 to 6.
-const std::vector<C3Form>& AllC3Forms();
+const std::vector<PixelForm>& AllC3Forms();
+// Every four-byte form.
+const std::vector<PixelForm>& AllC4Forms();
 const std::vector<C1Form>& AllC1Forms();
 
 bool ProcessorHas(Needs needs);
 
 // Test names and messages show a form by its name.
-inline void PrintTo(const C3Form& form, std::ostream* out) { *out << form.name; }
+inline void PrintTo(const PixelForm& form, std::ostream* out) { *out << form.name; }
 inline void PrintTo(const C1Form& form, std::ostream* out) { *out << form.name; }
 
 // An image's rows in memory: the first row starts at `offset` modulo 16.
 struct Layout {
-  int32_t width;   // pixels for three channels, bytes for one
+  int32_t width;   // pixels for three and four channels, bytes for one
   int32_t height;
   int32_t srcStep;
   int32_t dstStep;
@@ -52,7 +56,8 @@ std::string Describe(const Layout& layout);
 // `layout` and compares every byte of the destinations and of 32 bytes
 // around them; bytes outside the rows must also keep their old values.
 // Returns an empty string when all agree, else what differed.
-std::string CompareC3(const C3Form& form, const Layout& layout, const uint8_t constant[3]);
+// `constant` holds form.pixelBytes bytes.
+std::string ComparePixels(const PixelForm& form, const Layout& layout, const uint8_t* constant);
 std::string CompareC1(const C1Form& form, const Layout& layout, uint8_t constant);
 
 // Small deterministic generator for image bytes.

@@ -106,7 +106,7 @@ TEST(MisalignedStack, CallsAreMadeAtTheRequestedShift) {
 // enough for the vector loops.
 TEST(MisalignedStack, EveryFormKeepsItsBytes) {
   const uint8_t distinct[3] = {0x0F, 0xF0, 0x3C}, equal[3] = {0x5A, 0x5A, 0x5A};
-  for (const C3Form& form : AllC3Forms()) {
+  for (const PixelForm& form : AllC3Forms()) {
     if (!ProcessorHas(form.needs)) continue;
     for (const uint8_t* constant : {distinct, equal}) {
       for (const uint32_t shift : kStackShifts) {
