@@ -1,7 +1,7 @@
 # The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 native test demo bench clean
+.PHONY: all deps win32 native frei0r test demo bench clean
 
-all: win32 native
+all: win32 native frei0r
 
 deps:
 	@scripts/install-deps.sh
@@ -13,6 +13,11 @@ win32: deps
 native: deps
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native
+
+# vexelchroma.so as shipped: optimised, without the native tree's sanitizers.
+frei0r: deps
+	@cmake --preset frei0r >/dev/null
+	@cmake --build --preset frei0r
 
 test: all
 	@scripts/run-tests.sh

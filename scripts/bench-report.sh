@@ -2,7 +2,8 @@
 # Turns one benchmark run into docs/benchmarks.md and docs/benchmarks.png.
 # Usage: bench-report.sh RESULTS_DIR
 #   RESULTS_DIR holds native.json (Google Benchmark), win32.csv (vx_bench_win32),
-#   context.txt ("key: value" lines) and profile.md (from bench-profile.sh).
+#   context.txt ("key: value" lines) and profile.md (from bench-profile.sh);
+#   frei0r.json (vx_bench_frei0r), when present, adds the frei0r section.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 res=$(cd "$1" && pwd)
@@ -19,6 +20,13 @@ jq -r '.benchmarks[] | select(.aggregate_name == "median")
   "$res/native.json" >"$res/native.txt"
 # method size source gbps ratio, from the Windows-tree run.
 grep -v '^#' "$res/win32.csv" | tail -n +2 | awk -F, '{print $1, $2, $3, $6, $7}' >"$res/win32.txt"
+
+# method size gbps, from the medians of the frei0r run.
+if [ -f "$res/frei0r.json" ]; then
+  jq -r '.benchmarks[] | select(.aggregate_name == "median")
+         | (.run_name | split("/")) as $n | "\($n[1]) \($n[2]) \(.bytes_per_second / 1e9)"' \
+    "$res/frei0r.json" >"$res/frei0r.txt"
+fi
 
 sizes="320x240 640x480 1920x1080 3840x2160"
 native_methods=$(jq -r '.context.methods' "$res/native.json" | sed 's/^memcpy //')
@@ -98,6 +106,49 @@ targets() {
     }' "$res/native.txt" "$res/win32.txt"
 }
 
+# frei0r: both plug-ins through f0r_update, against memcpy and each other.
+frei0r_table() {
+  awk -v sizes="$sizes" '
+    { g[$1 "/" $2] = $3 }
+    END {
+      split(sizes, s, " ")
+      print "| size | memcpy GB/s | vexelchroma GB/s (× memcpy) | G GB/s (× memcpy) | vexelchroma / G |"
+      print "|---|---:|---:|---:|---:|"
+      for (j = 1; j <= 4; j++) {
+        m = g["memcpy/" s[j]]; v = g["vexelchroma/" s[j]]; p = g["G/" s[j]]
+        printf "| %s | %.1f | %.1f (%.2f×) | %.1f (%.2f×) | %.2f× |\n", s[j], m, v, v / m, p, p / m, v / p
+      }
+    }' "$res/frei0r.txt"
+}
+frei0r_targets() {
+  awk -v sizes="$sizes" '
+    { g[$1 "/" $2] = $3 }
+    END {
+      split(sizes, s, " ")
+      print "| target | size | figure | verdict |"
+      print "|---|---|---:|---|"
+      for (j = 1; j <= 4; j++) {
+        goal = j < 4 ? 3.0 : 2.5
+        v = g["vexelchroma/" s[j]] / g["G/" s[j]]
+        printf "| vexelchroma ≥ %.1f× G | %s | %.2f× | %s |\n", goal, s[j], v, (v >= goal ? "met" : "**missed**")
+      }
+      v = g["vexelchroma/" s[3]] / g["memcpy/" s[3]]
+      printf "| vexelchroma ≥ 1.0× memcpy | %s | %.2f× | %s |\n", s[3], v, (v >= 1.0 ? "met" : "**missed**")
+    }' "$res/frei0r.txt"
+}
+if [ -f "$res/frei0r.txt" ]; then
+  awk -v sizes="$sizes" '
+    { g[$1 "/" $2] = $3 }
+    END {
+      split(sizes, s, " ")
+      print "size vexelchroma G"
+      for (j = 1; j <= 4; j++) {
+        m = g["memcpy/" s[j]]
+        printf "%s %.3f %.3f\n", s[j], g["vexelchroma/" s[j]] / m, g["G/" s[j]] / m
+      }
+    }' "$res/frei0r.txt" >"$res/plot-frei0r.dat"
+fi
+
 # Chart data: ratio to memcpy per size, distinct mask.
 for src in aligned unaligned; do
   awk -v src="$src" -v sizes="$sizes" -v methods="$native_methods" '
@@ -126,7 +177,8 @@ colour_of() {  # one colour per method in every panel
   case "$1" in
     per-byte) echo '#999999' ;; opencv) echo '#2e8b57' ;; portable) echo '#6baed6' ;;
     sse2 | sse2-direct) echo '#f0a030' ;; sse3 | sse3-direct) echo '#d95f02' ;;
-    process) echo '#7b3294' ;; *) echo '#000000' ;;
+    process) echo '#7b3294' ;; vexelchroma) echo '#c51b7d' ;; G) echo '#8c6d31' ;;
+    *) echo '#000000' ;;
   esac
 }
 plot_panel() {  # $1 data file, $2 title
@@ -139,11 +191,12 @@ plot_panel() {  # $1 data file, $2 title
   done
   printf ", 0.9 with lines dt 2 lc rgb '#aa0000' title '0.9× target', 1.0 with lines lc rgb '#444444' title 'memcpy'\n"
 }
+if [ -f "$res/plot-frei0r.dat" ]; then rows=3 height=1500; else rows=2 height=1000; fi
 {
   cat <<EOF
-set terminal pngcairo size 1400,1000 font 'DejaVu Sans,11'
+set terminal pngcairo size 1400,$height font 'DejaVu Sans,11'
 set output '$png'
-set multiplot layout 2,2 title 'AndConstC3 frame throughput as a ratio to memcpy of the same bytes (one run, mask 00 00 FF; higher is better)'
+set multiplot layout $rows,2 title 'AndConstC3 frame throughput as a ratio to memcpy of the same bytes (one run, mask 00 00 FF; higher is better)'
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
@@ -158,6 +211,12 @@ EOF
   plot_panel "$res/plot-native-unaligned.dat" "native x86-64 (g++ -O3), source 1 byte off"
   plot_panel "$res/plot-win32-aligned.dat" "32-bit Windows under Wine, aligned source"
   plot_panel "$res/plot-win32-unaligned.dat" "32-bit Windows under Wine, source 1 byte off"
+  if [ -f "$res/plot-frei0r.dat" ]; then
+    printf "set title '%s' noenhanced\n" "frei0r f0r_update, RGBA frames (x86-64, g++ -O3): vexelchroma.so and frei0r-plugins G"
+    printf "plot '%s' using 2:xtic(1) title columnheader(2) lc rgb '%s', '' using 3 title columnheader(3) lc rgb '%s'" \
+      "$res/plot-frei0r.dat" "$(colour_of vexelchroma)" "$(colour_of G)"
+    printf ", 1.0 with lines lc rgb '#444444' title 'memcpy'\n"
+  fi
   echo "unset multiplot"
 } >"$res/chart.gp"
 gnuplot "$res/chart.gp"
@@ -237,6 +296,28 @@ $(native_table equal)
 $(win32_table)
 
 EOF
+  if [ -f "$res/frei0r.txt" ]; then
+    cat <<EOF
+## frei0r: vexelchroma.so against frei0r-plugins' G, through f0r_update
+
+\`vx_bench_frei0r\` loads \`vexelchroma.so\` (built in the \`bench\` tree, with the flags of the shipped one)
+and frei0r-plugins' own per-channel filter \`G\` (\`$(ctx frei0r_peer)\`, frei0r-plugins $(ctx frei0r_plugins))
+with \`dlopen\`, as a frei0r host does, and calls \`f0r_update\` of one instance per size on packed RGBA
+frames (64-byte aligned, random bytes), next to \`memcpy\` of the same bytes, in random interleaved order in
+one run, $(jq -r '.benchmarks[0].repetitions' "$res/frei0r.json") repetitions of each, medians shown. \`G\` writes its green byte into all three colour
+bytes and keeps alpha: the same memory traffic as vexelchroma keeping red, its default. GB/s counts each
+frame's bytes once.
+$(jq -r '.context.form // empty | "vexelchroma runs the form its f0r_init picks on this processor: \(.)."' "$res/frei0r.json")
+
+Targets: at least 3× \`G\` from 320×240 to 1920×1080 and 2.5× at 3840×2160 (both bound by memory there), and
+at least \`memcpy\`'s speed at 1920×1080.
+
+$(frei0r_targets)
+
+$(frei0r_table)
+
+EOF
+  fi
   cat "$res/profile.md"
   if [ -f "$root/bench/notes.md" ]; then
     echo

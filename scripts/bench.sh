@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `make bench`: builds the bench preset and the Windows tree, runs both
-# benchmarks and the profiles, and writes docs/benchmarks.md and .png.
+# `make bench`: builds the bench preset and the Windows tree, runs the
+# benchmarks (native, frei0r, Windows tree) and the profiles, and writes
+# docs/benchmarks.md and .png.
 # BENCH_WIN32_DIR picks the Windows tree (default build/win32); BENCH_QUICK=1
 # makes a short run for trying the pipeline (its numbers are rough).
 set -euo pipefail
@@ -17,10 +18,12 @@ fi
 
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target vx_bench_native
+cmake --build --preset bench --target vx_bench_native vx_bench_frei0r vexelchroma
 cmake --preset win32 -B "$win32_dir" >/dev/null
 cmake --build "$win32_dir" --target vx_bench_win32
 native=build/bench/bench/native/vx_bench_native
+frei0r=build/bench/bench/frei0r/vx_bench_frei0r
+frei0r_peer=$(dpkg -L frei0r-plugins | grep -m1 '/G\.so$')
 rm -rf "$res"
 mkdir -p "$res"
 
@@ -33,12 +36,18 @@ mkdir -p "$res"
   echo "win32_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
   echo "wine: $(wine --version)"
   echo "libbenchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
+  echo "frei0r_peer: $frei0r_peer"
+  echo "frei0r_plugins: $(dpkg-query -W -f='${Version}' frei0r-plugins 2>/dev/null)"
 } >"$res/context.txt"
 
 echo "bench: native run"
 "$native" "${native_args[@]}" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$res/native.json" --benchmark_out_format=json >"$res/native.log"
+echo "bench: frei0r run"
+"$frei0r" --plugin build/bench/frei0r/vexelchroma.so --peer "$frei0r_peer" "${native_args[@]}" \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$res/frei0r.json" --benchmark_out_format=json >"$res/frei0r.log"
 echo "bench: Windows-tree run under Wine"
 scripts/with-display.sh "$win32_dir/wineprefix" \
   cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"

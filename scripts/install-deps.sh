@@ -8,6 +8,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-utils
   cmake ninja-build make g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev libopencv-dev
+  frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
 )
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test suite: the Windows tree under Wine (one display, one
-# wineserver for the whole run) and the native tree.
+# wineserver for the whole run), the native tree and the frei0r plug-in's.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -9,4 +9,5 @@ status=0
 "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
   ctest --test-dir "$root/build/win32" -j "$jobs" --output-on-failure --timeout 300 || status=1
 ctest --test-dir "$root/build/native" -j "$jobs" --output-on-failure --timeout 300 || status=1
+ctest --test-dir "$root/build/frei0r" -j "$jobs" --output-on-failure --timeout 300 || status=1
 exit $status

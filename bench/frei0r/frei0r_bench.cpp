@@ -1,0 +1,184 @@
+// f0r_update of vexelchroma.so against frei0r-plugins' own per-channel filter
+// G (same memory traffic: it writes its green byte into all three colour
+// bytes), both loaded with dlopen as a frei0r host loads them, and memcpy of
+// the same bytes, side by side in one run.
+//
+//   vx_bench_frei0r --plugin PATH --peer PATH [Google Benchmark flags]
+//
+// Names: frei0r/<memcpy|vexelchroma|G>/<width>x<height>. Bytes per second
+// count the frame's bytes once (read once, written once).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frei0r_loader.h"
+
+namespace {
+
+struct FrameSize {
+  unsigned int width;
+  unsigned int height;
+};
+constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
+
+constexpr size_t kAlignment = 64;  // hosts hand frei0r at least 16-byte aligned frames
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+Buffer Allocate(size_t bytes) {
+  auto* p = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, bytes));
+  if (p == nullptr) {
+    std::fprintf(stderr, "out of memory for %zu bytes\n", bytes);
+    std::exit(1);
+  }
+  return Buffer(p);
+}
+
+struct Frames {
+  explicit Frames(FrameSize s)
+      : size(s), bytes(size_t{s.width} * s.height * 4), in(Allocate(bytes)), out(Allocate(bytes)) {
+    uint32_t x = 0x12345678u;
+    for (size_t i = 0; i < bytes; ++i) {
+      x = x * 1664525u + 1013904223u;
+      in.get()[i] = static_cast<uint8_t>(x >> 24);
+    }
+    std::memset(out.get(), 0, bytes);  // pages in before timing
+  }
+  const uint32_t* input() const { return reinterpret_cast<const uint32_t*>(in.get()); }
+  uint32_t* output() const { return reinterpret_cast<uint32_t*>(out.get()); }
+  FrameSize size;
+  size_t bytes;
+  Buffer in, out;
+};
+
+struct Plugin {
+  std::string name;
+  Frei0rPlugin api{};
+};
+
+struct Case {
+  std::string method;  // "memcpy" or a plug-in's name
+  const Plugin* plugin = nullptr;
+  f0r_instance_t instance = nullptr;
+  const Frames* frames = nullptr;
+};
+
+bool Load(const char* path, const std::string& name, Plugin* plugin) {
+  char error[512];
+  if (!Frei0rLoad(path, &plugin->api, error, sizeof error)) {
+    std::fprintf(stderr, "%s: %s\n", path, error);
+    return false;
+  }
+  if (plugin->api.init() != 1) {
+    std::fprintf(stderr, "%s: f0r_init failed\n", path);
+    return false;
+  }
+  plugin->name = name;
+  return true;
+}
+
+// vexelchroma must write what it promises (red and alpha kept by default),
+// or its speed means nothing.
+bool KeepsRed(const Case& c) {
+  const Frames& f = *c.frames;
+  c.plugin->api.update(c.instance, 0.0, f.input(), f.output());
+  for (size_t i = 0; i < f.bytes; i += 4) {
+    const uint8_t* in = f.in.get() + i;
+    const uint8_t* out = f.out.get() + i;
+    if (out[0] != in[0] || out[1] != 0 || out[2] != 0 || out[3] != in[3]) {
+      std::fprintf(stderr, "%s at %ux%u: pixel %zu is not red and alpha alone\n",
+                   c.plugin->name.c_str(), f.size.width, f.size.height, i / 4);
+      return false;
+    }
+  }
+  return true;
+}
+
+void SetThroughput(benchmark::State& state, const Frames& f) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(f.bytes));
+}
+
+void Run(benchmark::State& state, const Case& c) {
+  const Frames& f = *c.frames;
+  if (c.plugin == nullptr) {
+    for (auto _ : state) {
+      std::memcpy(f.out.get(), f.in.get(), f.bytes);
+      benchmark::ClobberMemory();
+    }
+  } else {
+    const auto update = c.plugin->api.update;
+    double time = 0.0;
+    for (auto _ : state) {
+      update(c.instance, time, f.input(), f.output());
+      time += 0.04;
+      benchmark::ClobberMemory();
+    }
+  }
+  SetThroughput(state, f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const char* ours = nullptr;
+  const char* peer = nullptr;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--plugin") ours = argv[i + 1];
+    else if (flag == "--peer") peer = argv[i + 1];
+  }
+  if (ours == nullptr || peer == nullptr || argc != 5) {
+    std::fprintf(stderr, "usage: %s --plugin vexelchroma.so --peer G.so [benchmark flags]\n",
+                 argv[0]);
+    return 2;
+  }
+  Plugin plugins[2];
+  if (!Load(ours, "vexelchroma", &plugins[0]) || !Load(peer, "G", &plugins[1])) return 1;
+
+  std::vector<std::unique_ptr<Frames>> frames;
+  std::vector<Case> cases;
+  for (const FrameSize size : kSizes) {
+    frames.push_back(std::make_unique<Frames>(size));
+    cases.push_back({"memcpy", nullptr, nullptr, frames.back().get()});
+    for (const Plugin& p : plugins) {
+      f0r_instance_t instance = p.api.construct(size.width, size.height);
+      if (instance == nullptr) {
+        std::fprintf(stderr, "%s refused %ux%u\n", p.name.c_str(), size.width, size.height);
+        return 1;
+      }
+      cases.push_back({p.name, &p, instance, frames.back().get()});
+    }
+    if (!KeepsRed(cases[cases.size() - 2])) return 1;
+  }
+  for (const Case& c : cases) {
+    const std::string name = "frei0r/" + c.method + "/" + std::to_string(c.frames->size.width) +
+                             "x" + std::to_string(c.frames->size.height);
+    benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& state) { Run(state, c); });
+  }
+  benchmark::AddCustomContext("methods", "memcpy vexelchroma G");
+  benchmark::AddCustomContext("plugin", ours);
+  benchmark::AddCustomContext("peer", peer);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  for (const Case& c : cases) {
+    if (c.plugin != nullptr) c.plugin->api.destruct(c.instance);
+  }
+  for (Plugin& p : plugins) {
+    p.api.deinit();
+    Frei0rUnload(&p.api);
+  }
+  return 0;
+}

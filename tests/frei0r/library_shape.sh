@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# What vexelchroma.so shows a host: the frei0r entry points and nothing else,
+# and no library but the C library.
+#   library_shape.sh PATH_TO_vexelchroma.so
+set -uo pipefail
+so=$1
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+want="f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value
+f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update"
+got=$(nm -D --defined-only "$so" | awk '{print $3}' | sort | tr '\n' ' ')
+[ "$got" = "$(echo $want) " ] || fail "exports: expected $(echo $want), got $got"
+
+needed=$(readelf -d "$so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "needed libraries: expected libc.so.6 only, got $needed"
+
+# Position-independent code has no text relocations.
+if readelf -d "$so" | grep -q TEXTREL; then fail "text relocations present"; fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "library shape: as expected"
