@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "plugin/host_records.h"
+#include "hostapi/host_records.h"
 #include "plugin/plug_in.h"
 
 namespace {

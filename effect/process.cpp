@@ -2,7 +2,7 @@
 
 #include "and_const.h"
 #include "frame_layout.h"
-#include "plugin/host_records.h"
+#include "hostapi/host_records.h"
 #include "plugin/plug_in.h"
 
 int32_t PlugIn::Process(FrameDescriptor** inputs, FrameDescriptor** outputs, int32_t) {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/host_records.h"
+#include "hostapi/host_records.h"
 #include "plugin/plug_in.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+// The effect object; a host knows it only by its table (host_interface.h).
 class QVEffect;
 
 // stdcall: (effect, message code, a, b) -> the host's answer.

@@ -19,32 +19,44 @@ Frame::Frame(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step,
   size_ = static_cast<size_t>(step) * static_cast<size_t>(height > 0 ? height : 1);
   heap_.assign(size_, fill);
   data_ = heap_.data();
-  descriptor_.data = data_;
-  descriptor_.width = width;
-  descriptor_.height = height;
-  descriptor_.bytesPerPixel = bytesPerPixel;
+  Describe(width, height, bytesPerPixel);
+}
+
+Frame Frame::OnPages(int32_t width, int32_t height, int32_t bytesPerPixel, size_t size,
+                     size_t before, uint8_t fill) {
+  Frame frame;
+  frame.pages_ = std::make_unique<GuardedPages>(before + size);
+  frame.size_ = size;
+  if (frame.pages_->begin() != nullptr) {
+    // A frame AtPageEnd asks for before + size == the pages' length.
+    frame.data_ = frame.pages_->begin() + before;
+    std::memset(frame.data_, fill, frame.size_);
+  } else {
+    frame.size_ = 0;  // not even the heap had room; the failure is reported
+  }
+  frame.Describe(width, height, bytesPerPixel);
+  return frame;
 }
 
 Frame Frame::AtPageEnd(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step,
                        uint8_t fill) {
-  Frame frame;
-  SYSTEM_INFO info;
-  GetSystemInfo(&info);
-  const size_t page = info.dwPageSize;
-  frame.size_ = FrameBytes(width, height, bytesPerPixel, step);
-  const size_t committed = (frame.size_ + page - 1) / page * page;
-  auto* base = static_cast<uint8_t*>(
-      VirtualAlloc(nullptr, committed + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  DWORD old;
-  VirtualProtect(base + committed, page, PAGE_NOACCESS, &old);
-  frame.reservation_ = base;
-  frame.data_ = base + committed - frame.size_;
-  std::memset(frame.data_, fill, frame.size_);
-  frame.descriptor_.data = frame.data_;
-  frame.descriptor_.width = width;
-  frame.descriptor_.height = height;
-  frame.descriptor_.bytesPerPixel = bytesPerPixel;
-  return frame;
+  const size_t size = FrameBytes(width, height, bytesPerPixel, step);
+  const size_t page = GuardedPages::PageSize();
+  const size_t committed = (size + page - 1) / page * page;
+  return OnPages(width, height, bytesPerPixel, size, committed - size, fill);
+}
+
+Frame Frame::AtPageOffset(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step,
+                          size_t offset, uint8_t fill) {
+  const size_t size = static_cast<size_t>(step) * static_cast<size_t>(height > 0 ? height : 1);
+  return OnPages(width, height, bytesPerPixel, size, offset, fill);
+}
+
+void Frame::Describe(int32_t width, int32_t height, int32_t bytesPerPixel) {
+  descriptor_.data = data_;
+  descriptor_.width = width;
+  descriptor_.height = height;
+  descriptor_.bytesPerPixel = bytesPerPixel;
 }
 
 Frame::Frame(Frame&& other) noexcept
@@ -52,14 +64,9 @@ Frame::Frame(Frame&& other) noexcept
       data_(other.data_),
       size_(other.size_),
       heap_(std::move(other.heap_)),
-      reservation_(other.reservation_) {
+      pages_(std::move(other.pages_)) {
   if (!heap_.empty()) data_ = descriptor_.data = heap_.data();
-  other.reservation_ = nullptr;
   other.data_ = nullptr;
-}
-
-Frame::~Frame() {
-  if (reservation_ != nullptr) VirtualFree(reservation_, 0, MEM_RELEASE);
 }
 
 void Frame::FillPattern(uint32_t seed) {

@@ -1,9 +1,11 @@
-// The object layout the host reads, pinned. offsetof on a class with virtual
+// The effect object's layout as the host reads it, pinned; the slots and
+// records are in hostapi/host_interface.h. offsetof on a class with virtual
 // operations is conditionally supported; GCC lays it out as the host expects.
 #pragma once
 
 #include <cstddef>
 
+#include "hostapi/host_interface.h"
 #include "plug_in.h"
 
 #pragma GCC diagnostic push
@@ -24,20 +26,3 @@ static_assert(offsetof(PlugIn, blueChoiceValue) == 60);
 static_assert(sizeof(PlugIn) == 64);
 static_assert(sizeof(std::atomic<Channel>) == 4 && std::atomic<Channel>::is_always_lock_free);
 #pragma GCC diagnostic pop
-
-// The table as the host sees it: 26 entry addresses at word 0 of the object.
-constexpr size_t kEffectTableEntries = 26;
-struct EffectTable {
-  void* entries[kEffectTableEntries];
-};
-static_assert(sizeof(EffectTable) == 104);
-
-// Slot of each operation, in the host's order.
-enum EffectSlot : size_t {
-  SlotDestroy, SlotGetName, SlotReservedA, SlotProcess, SlotReservedB, SlotGetPinName,
-  SlotSignal129, SlotSignal130, SlotForward2, SlotForward3, SlotSetParameter,
-  SlotGetParameter, SlotGetBufferRequirements, SlotGetWindow, SlotReservedC, SlotReservedD,
-  SlotReservedE, SlotSaveState, SlotLoadState, SlotReservedF, SlotReservedG, SlotReservedH,
-  SlotReservedI, SlotFormatChanged, SlotReservedJ, SlotRegisterParameters, SlotCount
-};
-static_assert(SlotCount == kEffectTableEntries);

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "host_records.h"
-
 QVEffect::QVEffect(HostCallback callback, int32_t context, void* parent)
     : hostCallback(callback),
       hostByte(0),

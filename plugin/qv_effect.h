@@ -1,13 +1,13 @@
 // The host-defined base of every effect object. Its virtual operations are
 // the host's table of 26 entries, in this order; the fields are the host's
-// object layout. Both are fixed by the host binary: see effect_layout.h.
+// object layout. Both are fixed by the host binary: see
+// hostapi/host_interface.h and effect_layout.h.
 #pragma once
 
 #include <cstdint>
 
-#include "host_messages.h"
 // Complete types: stdcall decoration and the bytes popped depend on them.
-#include "host_records.h"
+#include "hostapi/host_interface.h"
 
 class QVEffect {
  public:

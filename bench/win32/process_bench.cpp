@@ -21,8 +21,9 @@
 
 #include "and_const.h"
 #include "and_const_dispatch.h"
-#include "plugin/effect_layout.h"
-#include "plugin/host_records.h"
+#include "hostapi/host_interface.h"
+#include "hostkit/calls.h"
+#include "hostkit/frames.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ struct FrameSize {
 constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
 constexpr size_t kUnalignedOffset = 1;  // source only; the output stays aligned
 
-using LoadEffectFn = void*(__stdcall*)(void* callback, int32_t context, HWND parent);
 using ProcessFn = int32_t(__stdcall*)(void* self, FrameDescriptor** inputs,
                                       FrameDescriptor** outputs, int32_t unused);
 
-int32_t __stdcall HostCallback(void*, int32_t, int32_t, int32_t) { return 0; }
+int32_t __stdcall IgnoreMessages(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
 
 int32_t RowStep(int32_t width) { return (width * 3 + 3) / 4 * 4; }
 
@@ -50,41 +50,22 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / frequency;
 }
 
-// Page-aligned buffers from VirtualAlloc; the source starts at an offset.
+// Page-aligned buffers on guarded pages; the source starts at an offset.
 class Frames {
  public:
   Frames(FrameSize size, size_t sourceOffset)
-      : width_(size.width), height_(size.height), step_(RowStep(size.width)),
-        bytes_(static_cast<size_t>(step_) * static_cast<size_t>(size.height)) {
-    sourceBase_ = static_cast<uint8_t*>(
-        VirtualAlloc(nullptr, bytes_ + sourceOffset, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    destination_ = static_cast<uint8_t*>(
-        VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (sourceBase_ == nullptr || destination_ == nullptr) {
-      std::fprintf(stderr, "VirtualAlloc of %u bytes failed\n", static_cast<unsigned>(bytes_));
-      std::exit(1);
-    }
-    source_ = sourceBase_ + sourceOffset;
+      : width_(size.width),
+        height_(size.height),
+        step_(RowStep(size.width)),
+        source_(Frame::AtPageOffset(size.width, size.height, 3, step_, sourceOffset, 0)),
+        destination_(Frame::AtPageOffset(size.width, size.height, 3, step_, 0, 0)) {
+    // Without its pages the layout measured is not this one; hostkit has said why.
+    if (!source_.guarded() || !destination_.guarded()) std::exit(1);
     uint32_t x = 0x12345678u;
-    for (size_t i = 0; i < bytes_; ++i) {
+    for (size_t i = 0; i < bytes(); ++i) {
       x = x * 1664525u + 1013904223u;
-      source_[i] = static_cast<uint8_t>(x >> 24);
+      source_.data()[i] = static_cast<uint8_t>(x >> 24);
     }
-    std::memset(destination_, 0, bytes_);
-    std::memset(&input_, 0, sizeof input_);
-    std::memset(&output_, 0, sizeof output_);
-    input_.data = source_;
-    input_.width = width_;
-    input_.height = height_;
-    input_.bytesPerPixel = 3;
-    output_.data = destination_;
-    output_.width = width_;
-    output_.height = height_;
-    output_.bytesPerPixel = 3;
-  }
-  ~Frames() {
-    VirtualFree(sourceBase_, 0, MEM_RELEASE);
-    VirtualFree(destination_, 0, MEM_RELEASE);
   }
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
@@ -92,27 +73,22 @@ class Frames {
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   int32_t step() const { return step_; }
-  size_t bytes() const { return bytes_; }
-  const uint8_t* source() const { return source_; }
-  uint8_t* destination() const { return destination_; }
-  FrameDescriptor* input() { return &input_; }
-  FrameDescriptor* output() { return &output_; }
+  size_t bytes() const { return source_.size(); }
+  const uint8_t* source() const { return source_.data(); }
+  uint8_t* destination() { return destination_.data(); }
+  FrameDescriptor* input() { return source_.descriptor(); }
+  FrameDescriptor* output() { return destination_.descriptor(); }
 
  private:
   int32_t width_, height_, step_;
-  size_t bytes_;
-  uint8_t* sourceBase_ = nullptr;
-  uint8_t* source_ = nullptr;
-  uint8_t* destination_ = nullptr;
-  FrameDescriptor input_;
-  FrameDescriptor output_;
+  Frame source_;
+  Frame destination_;
 };
 
 struct Effect {
   HMODULE module = nullptr;
   void* object = nullptr;
   ProcessFn process = nullptr;
-  const void* destroy = nullptr;
 };
 
 std::string ExeDirectory() {
@@ -129,35 +105,24 @@ bool OpenEffect(Effect& effect) {
     std::fprintf(stderr, "LoadLibrary(%s) failed, error %lu\n", path.c_str(), GetLastError());
     return false;
   }
-  const auto load = reinterpret_cast<LoadEffectFn>(
-      reinterpret_cast<void*>(GetProcAddress(effect.module, "LoadEffect")));
+  const auto load = reinterpret_cast<LoadEffectEntry>(
+      reinterpret_cast<void*>(GetProcAddress(effect.module, kLoadEffectExport)));
   if (load == nullptr) {
     std::fprintf(stderr, "no LoadEffect export\n");
     return false;
   }
-  effect.object = load(reinterpret_cast<void*>(&HostCallback), 0, nullptr);
+  effect.object = load(IgnoreMessages, 0, nullptr);
   if (effect.object == nullptr) {
     std::fprintf(stderr, "LoadEffect returned null\n");
     return false;
   }
   // The table's address is word 0 of the object; the channel is red from creation.
-  const auto* table = *static_cast<EffectTable* const*>(effect.object);
-  effect.process = reinterpret_cast<ProcessFn>(table->entries[SlotProcess]);
-  effect.destroy = table->entries[SlotDestroy];
+  effect.process = reinterpret_cast<ProcessFn>(EntryOf(effect.object, SlotProcess));
   return true;
 }
 
-// The destructor entry is a thiscall: the object in ECX, the flags word on
-// the stack, popped by the callee.
-void CallDestroy(const void* entry, void* self, uint32_t flags) {
-  __asm__ volatile("pushl %[flags]\n\tcall *%[entry]"
-                   : "+c"(self)
-                   : [entry] "r"(entry), [flags] "r"(flags)
-                   : "eax", "edx", "memory", "cc");
-}
-
 void CloseEffect(Effect& effect) {
-  if (effect.object != nullptr) CallDestroy(effect.destroy, effect.object, 1);  // bit 0: free
+  if (effect.object != nullptr) CallDestructor(effect.object, 1);  // bit 0: free
   if (effect.module != nullptr) FreeLibrary(effect.module);
 }
 
@@ -176,8 +141,10 @@ std::vector<Method> Methods() {
                               {"portable", AndConstC3Portable, false, false}};
   // The same forms as in the DLL, called directly: Process's own cost shows
   // as the difference.
-  if (AndConstC3Variants[1] != nullptr) methods.push_back({"sse2-direct", AndConstC3Variants[1], false, false});
-  if (AndConstC3Variants[2] != nullptr) methods.push_back({"sse3-direct", AndConstC3Variants[2], false, false});
+  if (AndConstC3Variants[1] != nullptr)
+    methods.push_back({"sse2-direct", AndConstC3Variants[1], false, false});
+  if (AndConstC3Variants[2] != nullptr)
+    methods.push_back({"sse3-direct", AndConstC3Variants[2], false, false});
   return methods;
 }
 
@@ -208,8 +175,8 @@ bool OutputsAgree(const Effect& effect) {
         std::memset(f.destination(), 0xA5, f.bytes());
         RunOnce(m, effect, f);
         if (std::memcmp(f.destination(), expected.data(), f.bytes()) != 0) {
-          std::fprintf(stderr, "%s differs from the portable form at %dx%d\n", m.name,
-                       size.width, size.height);
+          std::fprintf(stderr, "%s differs from the portable form at %dx%d\n", m.name, size.width,
+                       size.height);
           ok = false;
         }
       }
@@ -229,13 +196,16 @@ int32_t SelectedVariant() {
 
 std::string CpuName() {
   int registers[4];
-  __asm__ volatile("cpuid" : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]),
-                   "=d"(registers[3]) : "a"(0x80000000u), "c"(0));
+  __asm__ volatile("cpuid"
+                   : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]), "=d"(registers[3])
+                   : "a"(0x80000000u), "c"(0));
   if (static_cast<uint32_t>(registers[0]) < 0x80000004u) return "unknown";
   char name[49] = {};
   for (uint32_t leaf = 0; leaf < 3; ++leaf) {
-    __asm__ volatile("cpuid" : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]),
-                     "=d"(registers[3]) : "a"(0x80000002u + leaf), "c"(0));
+    __asm__ volatile("cpuid"
+                     : "=a"(registers[0]), "=b"(registers[1]), "=c"(registers[2]),
+                       "=d"(registers[3])
+                     : "a"(0x80000002u + leaf), "c"(0));
     std::memcpy(name + 16 * leaf, registers, 16);
   }
   std::string s(name);
@@ -305,8 +275,8 @@ int main(int argc, char** argv) {
       }
       for (size_t k = 0; k < methods.size(); ++k) {
         const double gbps = static_cast<double>(f.bytes()) / best[k] / 1e9;
-        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name, size.width,
-                    size.height, offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
+        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name, size.width, size.height,
+                    offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
                     static_cast<unsigned>(f.bytes()), gbps, best[0] / best[k]);
       }
       std::fflush(stdout);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostapi/host_interface.h"
+#include "hostkit/calls.h"
 #include "output_file.h"
-#include "plugin/effect_layout.h"
-#include "plugin/host_messages.h"
 
 namespace {
 
@@ -29,10 +29,6 @@ F FunctionAt(P address) {
 
 const void* AddressOf(int32_t word) {
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(word)));
-}
-
-uint32_t Word(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
 }
 
 // A host text field: at most 280 bytes, printable, quoted.
@@ -81,18 +77,6 @@ LRESULT CALLBACK ClosingDialogProc(HWND window, UINT message, WPARAM wParam, LPA
   return CallWindowProcA(g_dialogProc, window, message, wParam, lParam);
 }
 
-// The destructor entry is a thiscall: object in ECX, flags on the stack,
-// popped by the callee. GCC accepts thiscall only on class members, so the
-// call is made by hand.
-void CallDestructor(const void* entry, void* self, uint32_t flags) {
-  void* result;
-  __asm__ volatile("pushl %[flags]\n\tcall *%[entry]"
-                   : "=a"(result), "+c"(self)
-                   : [entry] "r"(entry), [flags] "r"(flags)
-                   : "edx", "memory", "cc");
-  (void)result;
-}
-
 }  // namespace
 
 PluginHost::PluginHost(bool trace) : trace_(trace) { g_host = this; }
@@ -100,7 +84,7 @@ PluginHost::PluginHost(bool trace) : trace_(trace) { g_host = this; }
 PluginHost::~PluginHost() {
   if (effect_ != nullptr) {
     Trace("destructor(flags 1)");
-    CallDestructor(Entry(SlotDestroy), effect_, 1);
+    CallDestructor(effect_, 1);
   }
   // The settings window is owned by the parent and goes with it.
   if (parent_ != nullptr) DestroyWindow(parent_);

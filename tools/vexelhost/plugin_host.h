@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_records.h"
+#include "hostapi/host_interface.h"
 
 struct ChannelChoice {
   std::string label;  // as registered, e.g. "Green"

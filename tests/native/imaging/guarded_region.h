@@ -5,6 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(_WIN32)
+// The Windows tree takes the host-side library's guarded pages, which report
+// a failure to set them up as a test failure.
+#include "hostkit/guarded_pages.h"
+#include "hostkit/test_failures.h"
+using GuardedRegion = GuardedPages;
+#else
 class GuardedRegion {
  public:
   explicit GuardedRegion(size_t bytes);  // rounded up to whole pages
@@ -21,3 +28,4 @@ class GuardedRegion {
   uint8_t* begin_;
   uint8_t* end_;
 };
+#endif

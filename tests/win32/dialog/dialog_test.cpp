@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialog_world.h"
-#include "frames.h"
+#include "hostkit/frames.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ Geometry MeasureTemplate(HMODULE module, HWND owner) {
 class DialogCreation : public AtEveryAlignment {
  protected:
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   HostWindow parent;
 };
 VX_AT_EVERY_ALIGNMENT(DialogCreation);
@@ -124,7 +124,7 @@ class DialogClicks : public ::testing::Test {
     host.Clear();
   }
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   HostWindow parent;
   Effect effect{nullptr};
   HWND dialog = nullptr;
@@ -210,7 +210,7 @@ class DialogProcedure : public AtEveryAlignment {
   }
   LPARAM Control(int id) const { return reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)); }
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   HostWindow parent;
   Effect effect{nullptr};
   HWND dialog = nullptr;
@@ -369,7 +369,7 @@ TEST_P(HostChanges, RefusedOrEqualValuesLeaveTheButtonsAlone) {
 class DialogLifetime : public ::testing::Test {
  protected:
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   HostWindow parent;
 };
 

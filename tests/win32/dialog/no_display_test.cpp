@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dialog_world.h"
-#include "frames.h"
+#include "hostkit/frames.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class WithoutDisplay : public AtEveryAlignment {
     AtEveryAlignment::TearDown();
   }
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   Effect effect{nullptr};
 };
 VX_AT_EVERY_ALIGNMENT(WithoutDisplay);

@@ -103,6 +103,7 @@ class BaseBodies : public AtEveryAlignment {
     AtEveryAlignment::SetUp();
     host.readChannel = false;
     base = new QVEffect(Callback(), 9, nullptr);
+    host.Adopt(base);
   }
   void TearDown() override {
     Effect(base).Destroy(1);
@@ -179,7 +180,10 @@ TEST_P(BaseBodies, EverythingElseAnswersWithoutTouchingAnything) {
 
 class Log : public ::testing::Test {
  protected:
-  void SetUp() override { effect = new PlugIn(Callback(), 0, nullptr); }
+  void SetUp() override {
+    effect = new PlugIn(Callback(), 0, nullptr);
+    host.Adopt(effect);
+  }
   void TearDown() override { effect->Destroy(1); }
   FakeHost host;
   PlugIn* effect = nullptr;

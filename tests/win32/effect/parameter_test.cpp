@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "fake_host.h"
-#include "frames.h"
+#include "hostkit/frames.h"
 
 namespace {
 
@@ -224,7 +224,7 @@ TEST_P(Parameter, FramesFollowTheChannel) {
 // comes out wholly under one mask.
 TEST(ParameterConcurrency, EveryFrameIsOneChannelsMask) {
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   std::atomic<bool> stop{false};
   std::atomic<void*> object{nullptr};
   std::atomic<long> frames{0};

@@ -57,7 +57,7 @@ TEST_P(Exports, GetInfoEffectWithoutInfo) {
 class EffectObject : public AtEveryAlignment {
  protected:
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
 };
 VX_AT_EVERY_ALIGNMENT(EffectObject);
 

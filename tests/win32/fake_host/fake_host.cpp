@@ -5,9 +5,35 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostkit/test_failures.h"
+
 namespace {
 
-FakeHost* g_current = nullptr;
+// Which host every live effect belongs to, across threads.
+std::mutex g_ownersMutex;
+std::map<const void*, FakeHost*> g_owners;
+
+FakeHost* OwnerOf(const void* object) {
+  std::lock_guard<std::mutex> lock(g_ownersMutex);
+  const auto it = g_owners.find(object);
+  return it == g_owners.end() ? nullptr : it->second;
+}
+
+// The calls in progress on this thread, innermost last. While LoadEffect
+// runs the object is not known yet: `creator` is the host that will own it,
+// and `senders` collects who sent meanwhile.
+struct RunningCall {
+  const void* object;
+  FakeHost* creator;
+  std::vector<const void*> senders;
+};
+thread_local std::vector<RunningCall> t_running;
+
+std::string Hex(const void* p) {
+  std::ostringstream out;
+  out << p;
+  return out.str();
+}
 
 // Bytes behind b for the messages whose b is an address.
 size_t PayloadSize(int32_t code) {
@@ -28,17 +54,52 @@ size_t PayloadSize(int32_t code) {
 
 }  // namespace
 
-FakeHost::FakeHost() { g_current = this; }
+CallingInto::CallingInto(const void* object) { t_running.push_back({object, nullptr, {}}); }
+CallingInto::~CallingInto() { t_running.pop_back(); }
+
+FakeHost::FakeHost() = default;
+
 FakeHost::~FakeHost() {
-  if (g_current == this) g_current = nullptr;
+  std::lock_guard<std::mutex> lock(g_ownersMutex);
+  for (auto it = g_owners.begin(); it != g_owners.end();) {
+    it = it->second == this ? g_owners.erase(it) : std::next(it);
+  }
+}
+
+Effect FakeHost::Adopt(void* object) {
+  std::lock_guard<std::mutex> lock(g_ownersMutex);
+  g_owners[object] = this;
+  return Effect(object);
+}
+
+void FakeHost::Forget(const void* object) {
+  std::lock_guard<std::mutex> lock(g_ownersMutex);
+  g_owners.erase(object);
 }
 
 int32_t __stdcall FakeHost::Callback(void* effect, int32_t code, int32_t a, int32_t b) {
-  if (g_current == nullptr) {
-    ADD_FAILURE() << "callback with no host: code " << code;
+  RunningCall* running = t_running.empty() ? nullptr : &t_running.back();
+  FakeHost* owner = OwnerOf(effect);
+  if (running != nullptr && running->creator != nullptr) {
+    // Inside LoadEffect: only the object being made may send.
+    if (owner != nullptr) {
+      ADD_FAILURE() << "message " << code << " came from effect " << Hex(effect)
+                    << " while LoadEffect was making a new one";
+      return owner->Receive(effect, code, a, b);
+    }
+    running->senders.push_back(effect);
+    return running->creator->Receive(effect, code, a, b);
+  }
+  if (owner == nullptr) {
+    ADD_FAILURE() << "message " << code << " came from " << Hex(effect)
+                  << ", which is no effect of a live host (destroyed, or never made)";
     return 0;
   }
-  return g_current->Receive(effect, code, a, b);
+  if (running != nullptr && running->object != effect) {
+    ADD_FAILURE() << "message " << code << " was sent as effect " << Hex(effect)
+                  << " during a call into effect " << Hex(running->object);
+  }
+  return owner->Receive(effect, code, a, b);
 }
 
 int32_t FakeHost::Receive(void* effect, int32_t code, int32_t a, int32_t b) {
@@ -69,7 +130,18 @@ std::vector<RecordedMessage> FakeHost::Messages() const {
   return messages_;
 }
 
+std::vector<RecordedMessage> FakeHost::Messages(const Effect& effect) const {
+  std::vector<RecordedMessage> mine;
+  for (RecordedMessage& m : Messages()) {
+    if (m.effect == effect.object()) mine.push_back(std::move(m));
+  }
+  return mine;
+}
+
 std::vector<int32_t> FakeHost::Codes() const { return CodesOf(Messages()); }
+std::vector<int32_t> FakeHost::Codes(const Effect& effect) const {
+  return CodesOf(Messages(effect));
+}
 
 void FakeHost::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -81,24 +153,26 @@ void FakeHost::SetAnswer(int32_t code, int32_t answer) {
   answers_[code] = answer;
 }
 
-const void* Effect::Entry(size_t slot) const {
-  const void* const* table = *static_cast<const void* const* const*>(object_);
-  return table[slot];
-}
+const void* Effect::Entry(size_t slot) const { return EntryOf(object_, slot); }
 
 uint32_t Effect::Call(size_t slot, const std::vector<uint32_t>& args) const {
   std::vector<uint32_t> words{Word(object_)};
   words.insert(words.end(), args.begin(), args.end());
+  const CallingInto calling(object_);
   return CallStdcall(Entry(slot), words);
 }
 
 uint32_t Effect::Destroy(uint32_t flags) const {
-  return CallThiscall(Entry(SlotDestroy), object_, {flags});
+  uint32_t result;
+  {
+    const CallingInto calling(object_);
+    result = CallThiscall(Entry(SlotDestroy), object_, {flags});
+  }
+  FakeHost::Forget(object_);
+  return result;
 }
 
-void Effect::SetChannel(int32_t value) const {
-  Call(SlotSetParameter, {1, Word(&value), 0});
-}
+void Effect::SetChannel(int32_t value) const { Call(SlotSetParameter, {1, Word(&value), 0}); }
 
 int32_t Effect::Process(FrameDescriptor* input, FrameDescriptor* output, uint32_t third) const {
   FrameDescriptor* inputs[1] = {input};
@@ -114,11 +188,13 @@ std::string PluginLibrary::Path() {
   return path.substr(0, path.find_last_of("\\/") + 1) + "Vexelchroma.dll";
 }
 
-PluginLibrary::PluginLibrary() : module_(LoadLibraryA(Path().c_str())) {
+PluginLibrary::PluginLibrary() : host_(nullptr), module_(LoadLibraryA(Path().c_str())) {
   if (module_ == nullptr) {
     ADD_FAILURE() << "LoadLibrary(" << Path() << ") failed, error " << GetLastError();
   }
 }
+
+PluginLibrary::PluginLibrary(FakeHost& host) : PluginLibrary() { host_ = &host; }
 
 PluginLibrary::~PluginLibrary() {
   if (module_ != nullptr) FreeLibrary(module_);
@@ -129,14 +205,27 @@ const void* PluginLibrary::Export(const char* name) const {
 }
 
 void PluginLibrary::GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) const {
-  CallStdcall(Export("GetInfoEffect"), {Word(nameBuffer), Word(kind), Word(info)});
+  CallStdcall(Export(kGetInfoEffectExport), {Word(nameBuffer), Word(kind), Word(info)});
 }
 
 void* PluginLibrary::LoadEffectRaw(int32_t context, HWND parent) const {
-  const uint32_t object = CallStdcall(
-      Export("LoadEffect"),
+  if (host_ == nullptr) {
+    ADD_FAILURE() << "LoadEffect through a PluginLibrary made without a host";
+    return nullptr;
+  }
+  t_running.push_back({nullptr, host_, {}});
+  const uint32_t word = CallStdcall(
+      Export(kLoadEffectExport),
       {Word(reinterpret_cast<void*>(&FakeHost::Callback)), Word(context), Word(parent)});
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(object));
+  const std::vector<const void*> senders = std::move(t_running.back().senders);
+  t_running.pop_back();
+  void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(word));
+  for (const void* sender : senders) {
+    EXPECT_EQ(sender, object) << "a message during LoadEffect came from another object than "
+                                 "the one LoadEffect returned";
+  }
+  if (object != nullptr) host_->Adopt(object);
+  return object;
 }
 
 Effect PluginLibrary::LoadEffect(int32_t context, HWND parent) const {

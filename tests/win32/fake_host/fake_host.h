@@ -1,5 +1,9 @@
 // A host for tests: loads the built plug-in, creates effects through its
 // exports and records every callback message with copies of what b points to.
+//
+// Messages are kept per effect object. Every effect belongs to one host; a
+// message from an object no live host made, or sent as another effect than
+// the one whose call is running on that thread, fails the test.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +18,7 @@
 #include <vector>
 
 #include "host_calls.h"
-#include "plugin/effect_layout.h"
-#include "plugin/host_records.h"
+#include "hostapi/host_interface.h"
 
 // Byte offsets of the object's fields, as the host reads them.
 namespace field {
@@ -32,22 +35,34 @@ struct RecordedMessage {
   int32_t code;
   int32_t a;
   int32_t b;
-  std::vector<uint8_t> data;   // what b pointed to at the call, where b is an address
-  int32_t channelDuringCall;   // the effect's channel field while the host was called
+  std::vector<uint8_t> data;  // what b pointed to at the call, where b is an address
+  int32_t channelDuringCall;  // the effect's channel field while the host was called
   DWORD thread;
 };
+
+class Effect;
 
 class FakeHost {
  public:
   FakeHost();
-  ~FakeHost();
+  ~FakeHost();  // its effects become unknown objects
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
 
   static int32_t __stdcall Callback(void* effect, int32_t code, int32_t a, int32_t b);
 
+  // Makes `object` one of this host's effects, for objects a test creates
+  // itself; PluginLibrary::LoadEffect adopts what it creates.
+  Effect Adopt(void* object);
+  // The object is gone (Effect::Destroy says so): later messages from its
+  // address fail.
+  static void Forget(const void* object);
+
+  // Every effect's messages in the order they came, or one effect's.
   std::vector<RecordedMessage> Messages() const;
+  std::vector<RecordedMessage> Messages(const Effect& effect) const;
   std::vector<int32_t> Codes() const;
+  std::vector<int32_t> Codes(const Effect& effect) const;
   void Clear();
 
   // Answer to a message code; 0 when none is set.
@@ -60,11 +75,23 @@ class FakeHost {
   std::function<void(void* effect, int32_t code, int32_t a, int32_t b)> onMessage;
 
  private:
+  friend class PluginLibrary;
   int32_t Receive(void* effect, int32_t code, int32_t a, int32_t b);
 
   mutable std::mutex mutex_;
   std::vector<RecordedMessage> messages_;
   std::map<int32_t, int32_t> answers_;
+};
+
+// What the running thread is calling into, for the callback's check. Calls
+// through Effect open one; a test opens one around anything else that should
+// make `object` send (a click on its dialog, say).
+class CallingInto {
+ public:
+  explicit CallingInto(const void* object);
+  ~CallingInto();
+  CallingInto(const CallingInto&) = delete;
+  CallingInto& operator=(const CallingInto&) = delete;
 };
 
 // One effect object, reached only through its table.
@@ -75,6 +102,7 @@ class Effect {
   const void* Entry(size_t slot) const;
   // A stdcall entry with the object as first argument.
   uint32_t Call(size_t slot, const std::vector<uint32_t>& args = {}) const;
+  // Slot 0; the object is forgotten by its host afterwards.
   uint32_t Destroy(uint32_t flags) const;
 
   template <typename T>
@@ -93,11 +121,15 @@ class Effect {
   void* object_;
 };
 
-// The built Vexelchroma.dll, loaded as the host loads it.
+// The built Vexelchroma.dll, loaded as the host loads it. Effects it creates
+// belong to the host it was given.
 class PluginLibrary {
  public:
-  PluginLibrary();
+  PluginLibrary();  // for the exports only: LoadEffect needs a host
+  explicit PluginLibrary(FakeHost& host);
   ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
   HMODULE module() const { return module_; }
   const void* Export(const char* name) const;
 
@@ -109,6 +141,7 @@ class PluginLibrary {
   static std::string Path();
 
  private:
+  FakeHost* host_;
   HMODULE module_;
 };
 
@@ -125,10 +158,10 @@ class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
   void TearDown() override { SetCallMisalignment(0); }
 };
 
-#define VX_AT_EVERY_ALIGNMENT(Suite)                                              \
-  INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::Values(0u, 4u, 8u, 12u),        \
-                           [](const ::testing::TestParamInfo<uint32_t>& p) {      \
-                             return "Mod16Is" + std::to_string(p.param);          \
+#define VX_AT_EVERY_ALIGNMENT(Suite)                                         \
+  INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::Values(0u, 4u, 8u, 12u),   \
+                           [](const ::testing::TestParamInfo<uint32_t>& p) { \
+                             return "Mod16Is" + std::to_string(p.param);     \
                            })
 
 // One effect from the real DLL per test, destroyed with flags 1 afterwards.
@@ -143,6 +176,6 @@ class EffectTest : public AtEveryAlignment {
     AtEveryAlignment::TearDown();
   }
   FakeHost host;
-  PluginLibrary plugin;
+  PluginLibrary plugin{host};
   Effect effect{nullptr};
 };

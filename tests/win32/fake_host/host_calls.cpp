@@ -2,23 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-extern "C" uint32_t VxCallChecked(const void* entry, uint32_t ecx, const uint32_t* args,
-                                  uint32_t count, uint32_t misalign, int32_t* espError);
+#include <atomic>
 
 namespace {
 
-uint32_t g_misalign = 0;
+std::atomic<uint32_t> g_misalign{0};
 
 uint32_t CallChecked(const void* entry, uint32_t ecx, const std::vector<uint32_t>& words) {
-  int32_t espError = 0;
-  const uint32_t result = VxCallChecked(entry, ecx, words.data(),
-                                        static_cast<uint32_t>(words.size()), g_misalign, &espError);
-  EXPECT_EQ(espError, 0) << "entry " << entry << " with " << words.size()
-                         << " argument words left ESP off by " << espError
-                         << " bytes (expected the callee to pop " << 4 * words.size() << ")";
-  return result;
+  const auto count = static_cast<uint32_t>(words.size());
+  const CallOutcome outcome = CallEntry(entry, ecx, words.data(), count, g_misalign);
+  const std::string problem = CallProblem(outcome, count, Popping::Callee);
+  EXPECT_TRUE(problem.empty()) << "entry " << entry << " at ESP mod 16 = " << g_misalign << ": "
+                               << problem;
+  return outcome.result;
 }
 
 }  // namespace

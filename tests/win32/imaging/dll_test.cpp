@@ -10,7 +10,7 @@
 #include "call_shifted.h"
 #include "forms.h"
 #include "frame.h"
-#include "plugin/effect_layout.h"
+#include "hostapi/host_interface.h"
 
 namespace {
 

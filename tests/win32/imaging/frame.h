@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms.h"
-#include "plugin/host_records.h"
+#include "hostapi/host_interface.h"
 
 constexpr size_t kFrameMargin = 32;
 

@@ -1,0 +1,27 @@
+#include "failure.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+std::atomic<FailureHandler> g_handler{nullptr};
+
+}  // namespace
+
+FailureHandler SetFailureHandler(FailureHandler handler) { return g_handler.exchange(handler); }
+
+void ReportFailure(const std::string& message) {
+  if (const FailureHandler handler = g_handler.load()) {
+    handler(message);
+  } else {
+    std::fprintf(stderr, "hostkit: %s\n", message.c_str());
+  }
+}
+
+std::string LastErrorMessage(const std::string& call) {
+  const DWORD error = GetLastError();
+  return call + " failed, error " + std::to_string(error);
+}
