@@ -3,14 +3,12 @@
 #include "and_const_dispatch.h"
 #include "module.h"
 
-HMODULE moduleHandle;
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     // Before any export can run: frames use the vector forms where the
     // processor has them.
     SelectVariant();
-    moduleHandle = instance;
+    SetModuleHandle(instance);
   }
   return TRUE;
 }

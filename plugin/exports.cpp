@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "effect/settings_dialog.h"
 #include "effect_name.h"
 #include "module.h"
 #include "plug_in.h"
 
+// Its one reader is LoadEffect; the DLL's attach sets it.
+HMODULE moduleHandle = nullptr;
+
 extern "C" {
 
-void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind,
-                                                   uint32_t* info) {
+void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) {
   std::memcpy(nameBuffer, kEffectName, kEffectNameBytes);
   *kind = kEffectKind;
   if (info != nullptr) {
@@ -23,8 +26,7 @@ void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind,
   }
 }
 
-QVEffect* __stdcall LoadEffect(HostCallback hostCallback,
-                                                     int32_t hostContext, HWND parentWindow) {
+QVEffect* __stdcall LoadEffect(HostCallback hostCallback, int32_t hostContext, HWND parentWindow) {
   PlugIn* effect = new (std::nothrow) PlugIn(hostCallback, hostContext, parentWindow);
   if (effect == nullptr) return nullptr;
   // The dialog initialises itself inside this call and sees a complete object.
@@ -33,3 +35,6 @@ QVEffect* __stdcall LoadEffect(HostCallback hostCallback,
 }
 
 }  // extern "C"
+
+// The exports are what hostapi/host_interface.h says a host calls.
+static_assert(std::is_same_v<decltype(&GetInfoEffect), GetInfoEffectEntry>);

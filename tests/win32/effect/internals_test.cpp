@@ -14,10 +14,6 @@
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
 
-// This program stands in for the DLL's module; it has no dialog template, so
-// effects made here have no dialog.
-HMODULE moduleHandle = nullptr;
-
 // The library's allocator, watched: these replace the global ones for the
 // whole program, so new and free meet on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -242,18 +238,23 @@ TEST(Allocation, HostWordsAfterTheCallbackAreNotWritten) {
   view.Destroy(1);
 }
 
-TEST(Allocation, MemoryGoesBackOnlyWithBitZero) {
+// The destructor as the host calls it, watched from the allocator.
+class Destructor : public AtEveryAlignment {};
+VX_AT_EVERY_ALIGNMENT(Destructor);
+
+TEST_P(Destructor, ReturnsTheObjectAndFreesOnlyWithBitZero) {
   FakeHost host;
-  for (uint32_t flags : {0u, 2u, 1u, 3u}) {
+  for (uint32_t flags : {0u, 2u, 1u, 3u, 0xFFFFFFFFu}) {
     QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
     ASSERT_NE(effect, nullptr);
     g_watched = effect;
     g_watchedFreed = false;
-    EXPECT_EQ(Effect(effect).Destroy(flags), Word(effect));
+    EXPECT_EQ(host.Adopt(effect).Destroy(flags), Word(effect)) << "flags " << flags;
     EXPECT_EQ(g_watchedFreed, (flags & 1u) != 0) << "flags " << flags;
     if (!g_watchedFreed) std::free(effect);
     g_watched = nullptr;
   }
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "the destructor sent messages";
 }
 
 }  // namespace

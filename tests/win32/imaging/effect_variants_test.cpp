@@ -18,10 +18,6 @@
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
 
-// This program stands in for the DLL's module; it has no dialog template, so
-// effects made here have no dialog.
-HMODULE moduleHandle = nullptr;
-
 namespace {
 
 int32_t __stdcall IgnoreMessages(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
