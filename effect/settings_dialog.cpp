@@ -33,8 +33,9 @@ void Command(HWND window, WPARAM wParam, LPARAM lParam) {
   // Null once the object is gone: its destructor cuts the tie.
   auto* effect = reinterpret_cast<PlugIn*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (effect == nullptr) return;
-  // Automatic radio buttons move their check marks themselves.
-  effect->ChangeChannel(index, index <= ChannelBlue, PlugIn::Buttons::Leave);
+  // The index was range-tested above. Automatic radio buttons move their
+  // check marks themselves.
+  effect->ChangeChannel(index, /*accepted=*/true, PlugIn::Buttons::Leave);
 }
 
 }  // namespace
