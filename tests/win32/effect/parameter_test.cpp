@@ -215,7 +215,8 @@ TEST_P(Parameter, FramesFollowTheChannel) {
     effect.Process(input.descriptor(), output.descriptor());
     for (size_t i = 0; i < output.size(); ++i) {
       const bool kept = static_cast<int32_t>(i % 3) == 2 - channel;
-      ASSERT_EQ(output.data()[i], kept ? input.data()[i] : 0) << "channel " << channel << " byte " << i;
+      ASSERT_EQ(output.data()[i], kept ? input.data()[i] : 0)
+          << "channel " << channel << " byte " << i;
     }
   }
 }

@@ -2,8 +2,6 @@
 // their default bodies, all through raw addresses as the host calls them.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cstring>
 
 #include "fake_host.h"
@@ -62,7 +60,8 @@ class EffectObject : public AtEveryAlignment {
 VX_AT_EVERY_ALIGNMENT(EffectObject);
 
 TEST_P(EffectObject, FieldsAsTheHostReadsThem) {
-  HWND parent = CreateWindowA("STATIC", "parent", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND parent =
+      CreateWindowA("STATIC", "parent", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   Effect effect = plugin.LoadEffect(0x12345678, parent);
   ASSERT_NE(effect.object(), nullptr);
 
@@ -165,17 +164,13 @@ TEST_P(EffectObject, SignalsAndForwardsReachTheHost) {
   effect.Destroy(1);
 }
 
-TEST_P(EffectObject, DestroyReturnsTheObjectAndFreesOnlyWithBitZero) {
-  Effect kept = plugin.LoadEffect();
-  EXPECT_EQ(kept.Destroy(0), Word(kept.object()));
-  // Still a live block of the process's C heap, which the plug-in shares.
-  EXPECT_GE(_msize(kept.object()), 64u);
-  free(kept.object());
-
-  for (uint32_t flags : {1u, 3u, 0xFFFFFFFFu}) {
-    Effect released = plugin.LoadEffect();
-    EXPECT_EQ(released.Destroy(flags), Word(released.object())) << "flags " << flags;
-  }
+// Whether the memory goes back is checked in internals_test, which sees the
+// free; here the built DLL's own destructor answers.
+TEST_P(EffectObject, DestroyReturnsTheObjectAndSendsNothing) {
+  for (uint32_t flags : {0u, 1u, 3u, 0xFFFFFFFFu}) {
+    Effect effect = plugin.LoadEffect();
+    EXPECT_EQ(effect.Destroy(flags), Word(effect.object())) << "flags " << flags;
+  }  // flags 0 leaves one object's memory behind for the program's life
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "the destructor sent messages";
 }
 
