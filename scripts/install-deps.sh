@@ -36,14 +36,20 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/install-deps.log 2>&1; then
+# Each run logs to a file of its own, kept only when something failed.
+log=$(mktemp --tmpdir install-deps.XXXXXX.log)
+if ! "${sudo[@]}" apt-get update -qq >"$log" 2>&1; then
+  echo "install-deps: apt-get update failed (see $log)" >&2
+  exit 1
+fi
+if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$log" 2>&1; then
   # Find out which package is at fault, one by one, so the message names it.
   for p in "${missing[@]}"; do
-    if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$p" >>/tmp/install-deps.log 2>&1; then
-      echo "install-deps: could not install package '$p' (see /tmp/install-deps.log)" >&2
+    if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$p" >>"$log" 2>&1; then
+      echo "install-deps: could not install package '$p' (see $log)" >&2
       exit 1
     fi
   done
 fi
+rm -f "$log"
 echo "install-deps: done"

@@ -15,7 +15,18 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-host() { "$wine_run" "$tool" "$@"; }
+# Every Wine program runs under a time limit, so one that hangs fails its
+# case with a message instead of holding the run until ctest kills it.
+limit=30
+bounded() {  # what command...: runs it, and says so when it had to be stopped
+  local what=$1 rc
+  shift
+  timeout -k 5 "$limit" "$@"
+  rc=$?
+  if [ $rc = 124 ] || [ $rc = 137 ]; then fail "$what: still running after $limit s, stopped"; fi
+  return $rc
+}
+host() { bounded "vexelhost $*" "$wine_run" "$tool" "$@"; }
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 # Wine's console text mode ends stderr lines with CR LF.
 text() { tr -d '\r' <"$1"; }
@@ -316,7 +327,9 @@ group_errors() {
 
 group_dialog() {
   testsrc_bmp 19x7 in.bmp
-  host --dialog --trace --channel red in.bmp out.bmp 2>err.txt &
+  # timeout itself in the background: stopping it stops vexelhost too.
+  timeout -k 5 "$limit" "$wine_run" "$tool" --dialog --trace --channel red in.bmp out.bmp \
+    2>err.txt &
   local pid=$! window= tries
   # The window's handle, from the trace, once GetWindow has answered.
   for tries in $(seq 400); do
@@ -325,12 +338,22 @@ group_dialog() {
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$window" ] || fail "--dialog: no window handle in the trace: $(text err.txt)"
-  "$wine_run" "$clicker" "$window" 1003 2>click.txt
+  if [ -z "$window" ]; then
+    fail "--dialog: no window handle in the trace within 20 s: $(text err.txt)"
+    kill $pid 2>/dev/null
+    wait $pid
+    return
+  fi
+  bounded "click_dialog" "$wine_run" "$clicker" "$window" 1003 2>click.txt
   local click=$?
+  if [ $click != 0 ]; then
+    fail "clicking the settings window: exit status $click, $(text click.txt)"
+    # Unclicked, the window stays open: stop vexelhost rather than wait out its limit.
+    kill $pid 2>/dev/null
+  fi
   wait $pid
   local rc=$?
-  [ $click = 0 ] || fail "clicking the settings window: exit status $click, $(text click.txt)"
+  [ $rc != 124 ] && [ $rc != 137 ] || fail "--dialog: vexelhost still running after $limit s, stopped"
   expect_rc "--dialog" 0 $rc
   expect_line "--dialog" err.txt "trace:   message 132 (channel stored) a=0 b=0 -> 0"
   expect_line "--dialog" err.txt "trace: GetParameter(1) = 0, value 2 (Blue)"
