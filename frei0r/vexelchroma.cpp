@@ -76,9 +76,8 @@ void f0r_update(f0r_instance_t instance, double /*time*/, const uint32_t* infram
   const auto* self = static_cast<const Instance*>(instance);
   // frei0r frames are packed, without a row step: the frame is one row.
   const int32_t bytes = self->pixels * 4;
-  form(reinterpret_cast<const uint8_t*>(inframe), bytes,
-       vexelchroma::MaskOfChannel(self->channel), reinterpret_cast<uint8_t*>(outframe), bytes,
-       self->pixels, 1);
+  form(reinterpret_cast<const uint8_t*>(inframe), bytes, vexelchroma::MaskOfChannel(self->channel),
+       reinterpret_cast<uint8_t*>(outframe), bytes, self->pixels, 1);
 }
 
 }  // extern "C"

@@ -105,8 +105,7 @@ bool KeepsRed(const Case& c) {
 }
 
 void SetThroughput(benchmark::State& state, const Frames& f) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(f.bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
 }
 
 void Run(benchmark::State& state, const Case& c) {
@@ -136,8 +135,10 @@ int main(int argc, char** argv) {
   const char* peer = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--plugin") ours = argv[i + 1];
-    else if (flag == "--peer") peer = argv[i + 1];
+    if (flag == "--plugin")
+      ours = argv[i + 1];
+    else if (flag == "--peer")
+      peer = argv[i + 1];
   }
   if (ours == nullptr || peer == nullptr || argc != 5) {
     std::fprintf(stderr, "usage: %s --plugin vexelchroma.so --peer G.so [benchmark flags]\n",

@@ -18,14 +18,14 @@
 static int failures;
 static Frei0rPlugin plugin;
 
-#define EXPECT(cond, ...)                                \
-  do {                                                   \
-    if (!(cond)) {                                       \
-      ++failures;                                        \
-      fprintf(stderr, "%s:%d: ", __FILE__, __LINE__);    \
-      fprintf(stderr, __VA_ARGS__);                      \
-      fputc('\n', stderr);                               \
-    }                                                    \
+#define EXPECT(cond, ...)                             \
+  do {                                                \
+    if (!(cond)) {                                    \
+      ++failures;                                     \
+      fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
+      fprintf(stderr, __VA_ARGS__);                   \
+      fputc('\n', stderr);                            \
+    }                                                 \
   } while (0)
 
 static int SameText(const char* got, const char* want) {
@@ -74,8 +74,7 @@ static void TestPluginInfo(void) {
   EXPECT(info.plugin_type == F0R_PLUGIN_TYPE_FILTER, "plugin_type: expected filter (%d), got %d",
          F0R_PLUGIN_TYPE_FILTER, info.plugin_type);
   EXPECT(info.color_model == F0R_COLOR_MODEL_RGBA8888,
-         "color_model: expected RGBA8888 (%d), got %d", F0R_COLOR_MODEL_RGBA8888,
-         info.color_model);
+         "color_model: expected RGBA8888 (%d), got %d", F0R_COLOR_MODEL_RGBA8888, info.color_model);
   EXPECT(info.frei0r_version == 1, "frei0r_version: expected 1, got %d", info.frei0r_version);
   EXPECT(info.major_version == 2 && info.minor_version == 3, "version: expected 2.3, got %d.%d",
          info.major_version, info.minor_version);
@@ -101,8 +100,8 @@ static void TestParamInfo(void) {
     f0r_param_info_t untouched = {"host's", 99, "host's"};
     plugin.get_param_info(&untouched, kBadIndexes[i]);
     EXPECT(SameText(untouched.name, "host's") && untouched.type == 99,
-           "parameter %d: expected the record untouched, got name \"%s\", type %d",
-           kBadIndexes[i], Shown(untouched.name), untouched.type);
+           "parameter %d: expected the record untouched, got name \"%s\", type %d", kBadIndexes[i],
+           Shown(untouched.name), untouched.type);
   }
 }
 
@@ -115,8 +114,8 @@ static void ExpectFrameKeeps(f0r_instance_t instance, int channel, const char* w
   memset(out, 0xAA, sizeof out);
   plugin.update(instance, 0.0, (const uint32_t*)(const void*)in, (uint32_t*)(void*)out);
   const long wrong = FirstWrongPixel(in, out, kPixels, channel);
-  EXPECT(wrong < 0, "%s: expected the frame to keep channel %d, pixel %ld is wrong", what,
-         channel, wrong);
+  EXPECT(wrong < 0, "%s: expected the frame to keep channel %d, pixel %ld is wrong", what, channel,
+         wrong);
 }
 
 static void TestDefaultIsRed(void) {
@@ -137,14 +136,27 @@ static void TestChannelValues(void) {
     double value;
     int channel;
   } kCases[] = {
-      {0.0, 0},       {0.5, 1},       {1.0, 2},
-      {-0.0, 0},      {-1.0, 0},      {0.1, 0},
-      {0.24999999999999997, 0},       {0.25, 1},
-      {0.3, 1},       {0.74, 1},      {0.74999999999999989, 1},
-      {0.75, 2},      {0.76, 2},      {2.0, 2},
-      {DBL_TRUE_MIN, 0},              {DBL_MAX, 2},
-      {-DBL_MAX, 0},  {INFINITY, 2},  {-INFINITY, 0},
-      {NAN, 0},       {-NAN, 0},
+      {0.0, 0},
+      {0.5, 1},
+      {1.0, 2},
+      {-0.0, 0},
+      {-1.0, 0},
+      {0.1, 0},
+      {0.24999999999999997, 0},
+      {0.25, 1},
+      {0.3, 1},
+      {0.74, 1},
+      {0.74999999999999989, 1},
+      {0.75, 2},
+      {0.76, 2},
+      {2.0, 2},
+      {DBL_TRUE_MIN, 0},
+      {DBL_MAX, 2},
+      {-DBL_MAX, 0},
+      {INFINITY, 2},
+      {-INFINITY, 0},
+      {NAN, 0},
+      {-NAN, 0},
   };
   f0r_instance_t instance = plugin.construct(8, 4);
   EXPECT(instance != NULL, "construct(8, 4): expected an instance, got null");
@@ -252,8 +264,8 @@ static void TestFrames(void) {
       memset(out.begin, 0xAA, (size_t)(out.end - out.begin));
       plugin.update(instance, 1.0, (const uint32_t*)(const void*)src, (uint32_t*)(void*)dst);
       const long wrong = FirstWrongPixel(src, dst, pixels, channel);
-      EXPECT(wrong < 0, "%ux%u, channel %d: expected every pixel kept so, pixel %ld is wrong", w,
-             h, channel, wrong);
+      EXPECT(wrong < 0, "%ux%u, channel %d: expected every pixel kept so, pixel %ld is wrong", w, h,
+             channel, wrong);
       for (const uint8_t* p = out.begin; p < dst; ++p) {
         if (*p != 0xAA) {
           EXPECT(0, "%ux%u, channel %d: expected the byte %td before the frame untouched, got %02x",
@@ -297,8 +309,8 @@ static void TestInstancesIndependent(void) {
  * channel between frames, all at the same time as the others. */
 typedef struct {
   unsigned int width, height;
-  int first;     /* index of the first failing frame, or -1 */
-  long pixel;    /* its first wrong pixel */
+  int first;  /* index of the first failing frame, or -1 */
+  long pixel; /* its first wrong pixel */
   int refused;
 } ThreadCase;
 
@@ -341,8 +353,8 @@ static void TestThreads(void) {
   }
   for (int i = 0; i < kThreads; ++i) {
     pthread_join(threads[i], NULL);
-    EXPECT(!cases[i].refused, "thread %d: could not set up its %ux%u instance", i,
-           cases[i].width, cases[i].height);
+    EXPECT(!cases[i].refused, "thread %d: could not set up its %ux%u instance", i, cases[i].width,
+           cases[i].height);
     EXPECT(cases[i].first < 0, "thread %d (%ux%u): frame %d wrong from pixel %ld", i,
            cases[i].width, cases[i].height, cases[i].first, cases[i].pixel);
   }

@@ -28,9 +28,8 @@ int Frei0rLoad(const char* path, Frei0rPlugin* plugin, char* error, size_t error
   }
   if (VX_LOOKUP(init, "f0r_init") && VX_LOOKUP(deinit, "f0r_deinit") &&
       VX_LOOKUP(get_plugin_info, "f0r_get_plugin_info") &&
-      VX_LOOKUP(get_param_info, "f0r_get_param_info") &&
-      VX_LOOKUP(construct, "f0r_construct") && VX_LOOKUP(destruct, "f0r_destruct") &&
-      VX_LOOKUP(set_param_value, "f0r_set_param_value") &&
+      VX_LOOKUP(get_param_info, "f0r_get_param_info") && VX_LOOKUP(construct, "f0r_construct") &&
+      VX_LOOKUP(destruct, "f0r_destruct") && VX_LOOKUP(set_param_value, "f0r_set_param_value") &&
       VX_LOOKUP(get_param_value, "f0r_get_param_value") && VX_LOOKUP(update, "f0r_update")) {
     return 1;
   }

@@ -20,8 +20,7 @@ typedef struct Frei0rPlugin {
   void (*destruct)(f0r_instance_t instance);
   void (*set_param_value)(f0r_instance_t instance, f0r_param_t param, int param_index);
   void (*get_param_value)(f0r_instance_t instance, f0r_param_t param, int param_index);
-  void (*update)(f0r_instance_t instance, double time, const uint32_t* inframe,
-                 uint32_t* outframe);
+  void (*update)(f0r_instance_t instance, double time, const uint32_t* inframe, uint32_t* outframe);
 } Frei0rPlugin;
 
 /* 1 when the library loaded and has every entry point; else 0, with the
