@@ -1,6 +1,5 @@
 #include "failure.h"
 
-#include <windows.h>
 
 #include <atomic>
 #include <cstdio>
@@ -21,7 +20,6 @@ void ReportFailure(const std::string& message) {
   }
 }
 
-std::string LastErrorMessage(const std::string& call) {
-  const DWORD error = GetLastError();
+std::string FailureMessage(const std::string& call, unsigned long error) {
   return call + " failed, error " + std::to_string(error);
 }

@@ -12,5 +12,6 @@ FailureHandler SetFailureHandler(FailureHandler handler);
 
 void ReportFailure(const std::string& message);
 
-// "<call> failed, error <GetLastError()>", read right after the call.
-std::string LastErrorMessage(const std::string& call);
+// "<call> failed, error <error>"; take `error` from GetLastError() right
+// after the call, before anything else can change it.
+std::string FailureMessage(const std::string& call, unsigned long error);

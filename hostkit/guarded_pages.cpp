@@ -25,13 +25,17 @@ GuardedPages::GuardedPages(size_t bytes) {
   auto* base =
       static_cast<uint8_t*>(VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (base == nullptr) {
-    ReportFailure(LastErrorMessage("VirtualAlloc of " + std::to_string(total) + " bytes"));
+    const DWORD error = GetLastError();
+    ReportFailure(FailureMessage("VirtualAlloc of " + std::to_string(total) + " bytes", error));
   } else {
     DWORD old;
     const char* failed = nullptr;
+    DWORD error = 0;
     if (!VirtualProtect(base, page, PAGE_NOACCESS, &old)) {
+      error = GetLastError();
       failed = "VirtualProtect(PAGE_NOACCESS) of the page before";
     } else if (!VirtualProtect(base + page + inner, page, PAGE_NOACCESS, &old)) {
+      error = GetLastError();
       failed = "VirtualProtect(PAGE_NOACCESS) of the page after";
     }
     if (failed == nullptr) {
@@ -40,7 +44,7 @@ GuardedPages::GuardedPages(size_t bytes) {
       end_ = begin_ + inner;
       return;
     }
-    ReportFailure(LastErrorMessage(failed));
+    ReportFailure(FailureMessage(failed, error));
     VirtualFree(base, 0, MEM_RELEASE);
   }
   heap_ = new (std::nothrow) uint8_t[inner];
@@ -59,7 +63,8 @@ GuardedPages::GuardedPages(GuardedPages&& other) noexcept
 
 GuardedPages::~GuardedPages() {
   if (reservation_ != nullptr && !VirtualFree(reservation_, 0, MEM_RELEASE)) {
-    ReportFailure(LastErrorMessage("VirtualFree"));
+    const DWORD error = GetLastError();
+    ReportFailure(FailureMessage("VirtualFree", error));
   }
   delete[] heap_;
 }

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "hostapi/host_interface.h"
+
 namespace {
 
-int32_t __stdcall SilentHost(void*, int32_t, int32_t, int32_t) { return 0; }
+int32_t __stdcall SilentHost(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
 
-using LoadEffectEntry = void*(__stdcall*)(void* callback, int32_t context, HWND parent);
 using GetWindowEntry = HWND(__stdcall*)(void* effect);
-constexpr size_t kGetWindowSlot = 13;
 
 std::string BesideThisProgram(const char* file) {
   char exe[MAX_PATH];
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto load = reinterpret_cast<LoadEffectEntry>(
-      reinterpret_cast<void*>(GetProcAddress(module, "LoadEffect")));
+      reinterpret_cast<void*>(GetProcAddress(module, kLoadEffectExport)));
   if (load == nullptr) {
     std::fprintf(stderr, "no LoadEffect export\n");
     return 1;
@@ -64,13 +64,12 @@ int main(int argc, char** argv) {
   // The host's own window stays hidden; the dialog it owns is shown alone.
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
-  void* effect = load(reinterpret_cast<void*>(&SilentHost), 0, host);
+  void* effect = load(SilentHost, 0, host);
   if (effect == nullptr) {
     std::fprintf(stderr, "LoadEffect returned null\n");
     return 1;
   }
-  void* const* table = *static_cast<void* const* const*>(effect);
-  HWND dialog = reinterpret_cast<GetWindowEntry>(table[kGetWindowSlot])(effect);
+  HWND dialog = reinterpret_cast<GetWindowEntry>(EntryOf(effect, SlotGetWindow))(effect);
   if (dialog == nullptr) {
     std::fprintf(stderr, "the effect has no dialog (no display?)\n");
     return 1;

@@ -8,6 +8,7 @@
 
 #include "fake_host.h"
 #include "hostkit/frames.h"
+#include "hostkit/guarded_pages.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ TEST_P(Parameter, EveryPairOfChannels) {
 // For any id but 1 the value pointer must not even be read: it points into
 // a page that faults on access.
 TEST_P(Parameter, OtherIdsDoNotReadTheValue) {
-  auto* page = static_cast<int32_t*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT,
-                                                  PAGE_NOACCESS));
-  ASSERT_NE(page, nullptr);
+  GuardedPages pages(4);
+  ASSERT_TRUE(pages.guarded());
+  auto* page = reinterpret_cast<int32_t*>(pages.end());  // the no-access page after them
   for (int32_t id : {0, 2, -1, 0x101}) {
     effect.Call(SlotSetParameter, {Word(id), Word(page), 0});
     int32_t out = 0x5555;
@@ -84,7 +85,6 @@ TEST_P(Parameter, OtherIdsDoNotReadTheValue) {
   }
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{});
   EXPECT_EQ(effect.channel(), 0);
-  VirtualFree(page, 0, MEM_RELEASE);
 }
 
 TEST_P(Parameter, ThirdArgumentOfSetParameterIsIgnored) {

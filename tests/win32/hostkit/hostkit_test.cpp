@@ -113,7 +113,8 @@ TEST(GuardedPages, RefusedPagesFailTheTestAndCrashNothing) {
     size_t bytes;
     const char* message;
   } cases[] = {
-      {size_t{0x7FFF0000}, "VirtualAlloc of"},  // more than a 32-bit process has free
+      // More than a 32-bit process has free; the pages and the guards ask for 8 KiB more.
+      {size_t{0x7FFF0000}, "VirtualAlloc of 2147426304 bytes failed, error "},
       {SIZE_MAX - 100, "more than the address space"},
   };
   for (const auto& c : cases) {
