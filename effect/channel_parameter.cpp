@@ -1,15 +1,14 @@
-#include <windows.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "hostapi/host_records.h"
+#include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
+#include "settings_dialog.h"
 
 namespace {
 
 constexpr int32_t kChannelParameterId = 1;
-constexpr int kFirstChannelButton = 1001;  // + Channel index
 
 // SetParameter and the dialog test the range unsigned, LoadState signed;
 // both accept exactly 0, 1 and 2.
@@ -22,21 +21,20 @@ void CopyText(char (&field)[kHostTextSize], const char* text) {
 
 }  // namespace
 
+// After each message the host may have destroyed us in its handler: from
+// then on nothing more is sent and nothing of the object is touched.
 void PlugIn::ChangeChannel(Channel v, bool accepted, Buttons buttons) {
   if (v == channel.load(std::memory_order_relaxed)) return;
   if (!accepted) return;
+  const HostCall call(this);
   SendHostMessage(MessageChannelChanging, 0, 0);
+  if (call.Ended()) return;
   channel.store(v, std::memory_order_relaxed);
   SendHostMessage(MessageChannelStored, 0, 0);
+  if (call.Ended()) return;
   SendHostMessage(MessageChannelChanged, 1, 0);
-  if (buttons == Buttons::Update) {
-    HWND dialog = static_cast<HWND>(dialogWindow);
-    for (int id = kFirstChannelButton; id <= kFirstChannelButton + ChannelBlue; ++id) {
-      CheckDlgButton(dialog, id, BST_UNCHECKED);
-    }
-    CheckDlgButton(dialog, kFirstChannelButton + channel.load(std::memory_order_relaxed),
-                   BST_CHECKED);
-  }
+  if (call.Ended()) return;
+  ShowChannel(this, buttons);
 }
 
 void PlugIn::SetParameter(int32_t id, const int32_t* value, int32_t) {
@@ -51,17 +49,21 @@ int32_t PlugIn::GetParameter(int32_t id, int32_t* out) {
 }
 
 void PlugIn::SaveState() {
+  const HostCall call(this);
   int32_t copy = channel.load(std::memory_order_relaxed);
   SendHostMessage(MessageSaveState, static_cast<int32_t>(sizeof copy), AddressWord(&copy));
 }
 
 void PlugIn::LoadState() {
+  const HostCall call(this);
   int32_t v = 0;  // stays red when the host has nothing saved
   SendHostMessage(MessageLoadState, static_cast<int32_t>(sizeof v), AddressWord(&v));
+  if (call.Ended()) return;
   ChangeChannel(v, IsChannelSigned(v), Buttons::Update);
 }
 
 void PlugIn::RegisterParameters() {
+  const HostCall call(this);
   struct Records {
     ParameterDescriptor descriptor;
     ParameterChoiceList list;

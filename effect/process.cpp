@@ -14,6 +14,7 @@ int32_t PlugIn::Process(FrameDescriptor** inputs, FrameDescriptor** outputs, int
   ChannelMask(kept, mask);
   const int32_t step = RowStep(input->bytesPerPixel, input->width);
   // A refused frame leaves the output as it was; the host is told nothing.
+  if (!StepHoldsRow(step, input->width)) return 1;
   AndConstC3(input->data, step, mask, output, step, input->width, input->height);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostapi/host_records.h"
+#include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 
 namespace {
@@ -26,6 +27,9 @@ bool PlugIn::GetPinName(int32_t, int32_t kind, char* buffer) {
 
 int32_t PlugIn::GetBufferRequirements(int32_t, int32_t direction, BufferRequirements* record) {
   if (direction != kInputPinKind && direction != kOutputPinKind) return -1;
+  const HostCall call(this);
+  // The record is the host's: it is filled even if the host destroyed us
+  // while answering.
   const int32_t size = SendHostMessage(MessageBufferSize, 0, 2);
   record->size = size;
   record->sizeAgain = size;
@@ -37,7 +41,9 @@ int32_t PlugIn::GetBufferRequirements(int32_t, int32_t direction, BufferRequirem
 int32_t PlugIn::FormatChanged(int32_t a, int32_t b, StreamFormat format) {
   const StreamFormat copy = format;
   if (a == 0 && b == 0) {
+    const HostCall call(this);
     HostLog("Cambiato Frame di Ingresso: %d x %d", copy.words[1], copy.words[2]);
+    if (call.Ended()) return 0;
     SendHostMessage(MessageFormat, 0, AddressWord(&copy));
   }
   return 0;

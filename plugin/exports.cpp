@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 #include "effect/settings_dialog.h"
@@ -27,7 +26,8 @@ void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) {
 }
 
 QVEffect* __stdcall LoadEffect(HostCallback hostCallback, int32_t hostContext, HWND parentWindow) {
-  PlugIn* effect = new (std::nothrow) PlugIn(hostCallback, hostContext, parentWindow);
+  // Null from the allocator skips the constructor (its operator new is noexcept).
+  PlugIn* effect = new PlugIn(hostCallback, hostContext, parentWindow);
   if (effect == nullptr) return nullptr;
   // The dialog initialises itself inside this call and sees a complete object.
   effect->dialogWindow = CreateSettingsDialog(moduleHandle, parentWindow, effect);

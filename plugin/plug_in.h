@@ -34,6 +34,8 @@ class PlugIn : public QVEffect {
 
   // The one way the channel changes. `accepted` is the caller's range test
   // of v; an equal or refused value changes nothing and sends nothing.
+  // Update: a host operation, the radio buttons are brought to the channel;
+  // Leave: a click, which moved them itself.
   enum class Buttons { Leave, Update };
   void ChangeChannel(Channel v, bool accepted, Buttons buttons);
 

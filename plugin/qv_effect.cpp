@@ -1,6 +1,6 @@
 #include "qv_effect.h"
 
-#include <new>
+#include "effect_lifetime.h"
 
 QVEffect::QVEffect(HostCallback callback, int32_t context, void* parent)
     : hostCallback(callback),
@@ -12,7 +12,7 @@ QVEffect::QVEffect(HostCallback callback, int32_t context, void* parent)
 
 QVEffect* QVEffect::Destroy(uint32_t flags) {
   this->~QVEffect();
-  if (flags & 1u) ::operator delete(this);
+  EndLifetime(this, flags);
   return this;
 }
 
@@ -25,10 +25,24 @@ void QVEffect::ReservedA() {}
 int32_t QVEffect::Process(FrameDescriptor**, FrameDescriptor**, int32_t) { return 1; }
 void QVEffect::ReservedB() {}
 bool QVEffect::GetPinName(int32_t, int32_t, char*) { return false; }
-int32_t QVEffect::Signal129() { return SendHostMessage(MessageSignal129, 0, 0); }
-int32_t QVEffect::Signal130() { return SendHostMessage(MessageSignal130, 0, 0); }
-int32_t QVEffect::Forward2(int32_t a, int32_t b) { return SendHostMessage(MessageForward2, a, b); }
-int32_t QVEffect::Forward3(int32_t a, int32_t b) { return SendHostMessage(MessageForward3, a, b); }
+// Each operation that calls the host holds a HostCall, so that a destruction
+// inside the host's handler leaves the memory in place until it returns.
+int32_t QVEffect::Signal129() {
+  const HostCall call(this);
+  return SendHostMessage(MessageSignal129, 0, 0);
+}
+int32_t QVEffect::Signal130() {
+  const HostCall call(this);
+  return SendHostMessage(MessageSignal130, 0, 0);
+}
+int32_t QVEffect::Forward2(int32_t a, int32_t b) {
+  const HostCall call(this);
+  return SendHostMessage(MessageForward2, a, b);
+}
+int32_t QVEffect::Forward3(int32_t a, int32_t b) {
+  const HostCall call(this);
+  return SendHostMessage(MessageForward3, a, b);
+}
 void QVEffect::SetParameter(int32_t, const int32_t*, int32_t) {}
 int32_t QVEffect::GetParameter(int32_t, int32_t*) { return 0; }
 int32_t QVEffect::GetBufferRequirements(int32_t, int32_t, BufferRequirements*) { return 0; }

@@ -4,6 +4,7 @@
 // hostapi/host_interface.h and effect_layout.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Complete types: stdcall decoration and the bytes popped depend on them.
@@ -12,6 +13,12 @@
 class QVEffect {
  public:
   QVEffect(HostCallback callback, int32_t context, void* parent);
+
+  // Every object is allocated with its lifetime record in front of it
+  // (effect_lifetime.h); the host sees the object only. Null when memory
+  // runs out.
+  static void* operator new(std::size_t size) noexcept;
+  static void operator delete(void* object) noexcept;
 
   // Slot 0. The host calls it as a thiscall with one flags word; a C++
   // virtual destructor would take two slots with this compiler.
@@ -51,7 +58,7 @@ class QVEffect {
   int32_t SendHostMessage(int32_t code, int32_t a, int32_t b);
 
   HostCallback hostCallback;
-  uint32_t hostWords[3];   // the host's; never written by the plug-in
+  uint32_t hostWords[3];  // the host's; never written by the plug-in
   uint8_t hostByte;
   int32_t hostContext;
   uint32_t zeroWords[2];

@@ -10,6 +10,7 @@
 
 #include "fake_host.h"
 #include "plugin/effect_layout.h"
+#include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
@@ -190,7 +191,7 @@ TEST_F(Log, LongestTextThatFitsAndTheFirstThatDoesNot) {
     size_t length;
     bool sent;
     int32_t result;
-  } cases[] = {{0, true, 0}, {1, true, 1}, {277, true, 277}, {278, true, 278},
+  } cases[] = {{0, true, 0},    {1, true, 1},    {277, true, 277}, {278, true, 278},
                {279, false, 1}, {280, false, 1}, {1000, false, 1}};
   for (const auto& c : cases) {
     host.Clear();
@@ -247,11 +248,12 @@ TEST_P(Destructor, ReturnsTheObjectAndFreesOnlyWithBitZero) {
   for (uint32_t flags : {0u, 2u, 1u, 3u, 0xFFFFFFFFu}) {
     QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
     ASSERT_NE(effect, nullptr);
-    g_watched = effect;
+    // The allocation starts at the lifetime record in front of the object.
+    g_watched = AllocationOf(effect);
     g_watchedFreed = false;
     EXPECT_EQ(host.Adopt(effect).Destroy(flags), Word(effect)) << "flags " << flags;
     EXPECT_EQ(g_watchedFreed, (flags & 1u) != 0) << "flags " << flags;
-    if (!g_watchedFreed) std::free(effect);
+    if (!g_watchedFreed) std::free(const_cast<void*>(AllocationOf(effect)));
     g_watched = nullptr;
   }
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "the destructor sent messages";

@@ -32,8 +32,8 @@ TEST_P(Process, KeepsOneChannelOfEveryPixel) {
       for (int32_t x = 0; x < 7; ++x) {
         const uint8_t* pixel = output.data() + 24 * y + 3 * x;
         EXPECT_EQ(std::memcmp(pixel, c.kept, 3), 0)
-            << "channel " << c.channel << " pixel (" << x << ", " << y << ") came out "
-            << std::hex << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+            << "channel " << c.channel << " pixel (" << x << ", " << y << ") came out " << std::hex
+            << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
       }
     }
   }
@@ -45,15 +45,15 @@ TEST_P(Process, RowStepAndUntouchedPadding) {
   struct Case {
     int32_t width, height, bytesPerPixel, step;
   } cases[] = {
-      {5, 4, 3, 16}, {4, 4, 3, 12}, {10, 3, 4, 40}, {1, 5, 3, 4}, {3, 2, 3, 12}, {7, 2, 2, 16},
+      {5, 4, 3, 16}, {4, 4, 3, 12}, {10, 3, 4, 40}, {1, 5, 3, 4},
+      {3, 2, 3, 12}, {1, 3, 2, 4},  {1, 2, 1, 4},
   };
   for (const Case& c : cases) {
-    // Pixels are 3 bytes to Process whatever the record says: with 2 bytes
-    // per pixel its last row runs past step x height. A spare row takes it.
-    Frame input(c.width, c.height + 1, c.bytesPerPixel, c.step, 0);
+    // Exactly step x height bytes; steps too short for 3-byte rows are
+    // refused frames (frame_bounds_test.cpp).
+    Frame input(c.width, c.height, c.bytesPerPixel, c.step, 0);
     input.FillPattern(static_cast<uint32_t>(c.width));
-    Frame output(c.width, c.height + 1, c.bytesPerPixel, c.step, 0xEE);
-    input.descriptor()->height = output.descriptor()->height = c.height;
+    Frame output(c.width, c.height, c.bytesPerPixel, c.step, 0xEE);
     EXPECT_EQ(effect.Process(input.descriptor(), output.descriptor()), 1);
     for (int32_t y = 0; y < c.height; ++y) {
       for (int32_t i = 0; i < c.step; ++i) {
@@ -73,8 +73,8 @@ TEST_P(Process, RefusedFramesLeaveTheOutputAlone) {
     bool nullData;
     int32_t width, height, bytesPerPixel;
   } cases[] = {
-      {"null data", true, 4, 4, 3},       {"width 0", false, 0, 4, 3},
-      {"height 0", false, 4, 0, 3},       {"bytes per pixel 0", false, 4, 4, 0},
+      {"null data", true, 4, 4, 3},        {"width 0", false, 0, 4, 3},
+      {"height 0", false, 4, 0, 3},        {"bytes per pixel 0", false, 4, 4, 0},
       {"negative width", false, -4, 4, 3}, {"negative height", false, 4, -1, 3},
   };
   for (const Case& c : cases) {
