@@ -27,7 +27,25 @@ struct RunningCall {
   FakeHost* creator;
   std::vector<const void*> senders;
 };
-thread_local std::vector<RunningCall> t_running;
+// Held through a pointer that is freed as the last call ends: MinGW's static
+// runtime runs a thread_local's destructor after its emulated TLS block is
+// gone, which crashed every test thread that had made a call, as it ended.
+thread_local std::vector<RunningCall>* t_runningCalls = nullptr;
+
+std::vector<RunningCall>& Running() {
+  if (t_runningCalls == nullptr) t_runningCalls = new std::vector<RunningCall>;
+  return *t_runningCalls;
+}
+
+void PushCall(RunningCall call) { Running().push_back(std::move(call)); }
+
+void PopCall() {
+  Running().pop_back();
+  if (t_runningCalls->empty()) {
+    delete t_runningCalls;
+    t_runningCalls = nullptr;
+  }
+}
 
 std::string Hex(const void* p) {
   std::ostringstream out;
@@ -54,8 +72,8 @@ size_t PayloadSize(int32_t code) {
 
 }  // namespace
 
-CallingInto::CallingInto(const void* object) { t_running.push_back({object, nullptr, {}}); }
-CallingInto::~CallingInto() { t_running.pop_back(); }
+CallingInto::CallingInto(const void* object) { PushCall({object, nullptr, {}}); }
+CallingInto::~CallingInto() { PopCall(); }
 
 FakeHost::FakeHost() = default;
 
@@ -78,7 +96,7 @@ void FakeHost::Forget(const void* object) {
 }
 
 int32_t __stdcall FakeHost::Callback(void* effect, int32_t code, int32_t a, int32_t b) {
-  RunningCall* running = t_running.empty() ? nullptr : &t_running.back();
+  RunningCall* running = t_runningCalls == nullptr ? nullptr : &t_runningCalls->back();
   FakeHost* owner = OwnerOf(effect);
   if (running != nullptr && running->creator != nullptr) {
     // Inside LoadEffect: only the object being made may send.
@@ -213,12 +231,12 @@ void* PluginLibrary::LoadEffectRaw(int32_t context, HWND parent) const {
     ADD_FAILURE() << "LoadEffect through a PluginLibrary made without a host";
     return nullptr;
   }
-  t_running.push_back({nullptr, host_, {}});
+  PushCall({nullptr, host_, {}});
   const uint32_t word = CallStdcall(
       Export(kLoadEffectExport),
       {Word(reinterpret_cast<void*>(&FakeHost::Callback)), Word(context), Word(parent)});
-  const std::vector<const void*> senders = std::move(t_running.back().senders);
-  t_running.pop_back();
+  const std::vector<const void*> senders = std::move(Running().back().senders);
+  PopCall();
   void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(word));
   for (const void* sender : senders) {
     EXPECT_EQ(sender, object) << "a message during LoadEffect came from another object than "
