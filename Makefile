@@ -1,5 +1,5 @@
 # The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 native frei0r test demo bench clean
+.PHONY: all deps win32 native frei0r test dist demo bench clean
 
 all: win32 native frei0r
 
@@ -22,6 +22,10 @@ frei0r: deps
 test: all
 	@scripts/run-tests.sh
 
+# The release package of the Windows tree: dist/vexelchroma-VERSION-win32.zip.
+dist: win32
+	@scripts/dist.sh build/win32 dist
+
 # The clip through vexelhost once per channel: out/demo.png, out/demo-green.mp4.
 demo:
 	@scripts/demo.sh
@@ -31,4 +35,4 @@ bench:
 	@scripts/bench.sh
 
 clean:
-	rm -rf build out
+	rm -rf build out dist

@@ -14,3 +14,8 @@ macro(vx_use_googletest)
   endif()
   include(GoogleTest)
 endmacro()
+
+# Compile options of the code that goes into the shipped plug-in (plug-in,
+# effect and imaging sources). The toolchain's file fills it where that code
+# is built for the plug-in; tests, tools and benchmarks never link it.
+add_library(vx_dll_code INTERFACE)

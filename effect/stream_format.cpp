@@ -1,7 +1,7 @@
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "host_text.h"
 #include "hostapi/host_records.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
@@ -50,21 +50,14 @@ int32_t PlugIn::FormatChanged(int32_t a, int32_t b, StreamFormat format) {
 }
 
 int32_t PlugIn::HostLog(const char* format, ...) {
+  char buffer[kHostTextSize] = {};
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  const int length = FormatHostText(buffer, sizeof buffer, format, args);
   va_end(args);
   // Too long for the host's field, with room for a zero after the terminator,
   // or not formattable at all: nothing is sent.
-  if (length < 0 || length + 1 >= static_cast<int>(kHostTextSize)) {
-    va_end(again);
-    return 1;
-  }
-  char buffer[kHostTextSize] = {};
-  std::vsnprintf(buffer, sizeof buffer, format, again);
-  va_end(again);
+  if (length < 0 || length + 1 >= static_cast<int>(kHostTextSize)) return 1;
   SendHostMessage(MessageLog, 0, AddressWord(buffer));
   return length;
 }

@@ -10,6 +10,7 @@ packages=(
   googletest libbenchmark-dev libopencv-dev
   frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
+  python3 zip
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

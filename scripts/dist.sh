@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Writes the release packages of a built Windows tree into OUT_DIR:
+#   scripts/dist.sh [BUILD_DIR [OUT_DIR]]      (default build/win32, dist)
+# gives OUT_DIR/vexelchroma-VERSION-win32.zip. The same commit gives the
+# same bytes: members in a fixed order, each with the commit's time, mode
+# 0644 and no extra fields; the files are the build's own, so the DLL in
+# the package is the one the tests loaded.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/win32}" && pwd)
+mkdir -p "${2:-$root/dist}"; out=$(cd "${2:-$root/dist}" && pwd)
+
+info=$build/release-info.txt
+if [ ! -f "$info" ]; then
+  echo "dist: $info is missing; build the tree first (make win32)" >&2; exit 1
+fi
+version=$(sed -n 's/^version=//p' "$info")
+epoch=$(sed -n 's/^source_date_epoch=//p' "$info")
+if ! [[ $version =~ ^[0-9.]+$ && $epoch =~ ^[0-9]+$ ]]; then
+  echo "dist: $info holds no version or source date" >&2; exit 1
+fi
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+crlf() { sed 's/\r$//; s/$/\r/'; }  # the text files are read on Windows
+
+# zip PACKAGE MEMBER...: the staged members, in this order.
+zip_members() {
+  local package=$1; shift
+  (cd "$stage" && chmod 0644 "$@" && touch -d "@$epoch" "$@" &&
+   rm -f "$package.tmp" && TZ=UTC zip -q -X -D "$package.tmp" "$@")
+  mv "$package.tmp" "$package"
+  echo "dist: $package"
+}
+
+package_win32() {
+  local name=vexelchroma-$version-win32 f
+  for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe; do
+    if [ ! -f "$build/$f" ]; then echo "dist: $build/$f is missing" >&2; exit 1; fi
+    cp "$build/$f" "$stage/$f"
+  done
+  sed "s/@VERSION@/$version/g" "$root/packaging/win32/README.txt" | crlf >"$stage/README.txt"
+  crlf <"$root/LICENSE" >"$stage/LICENSE"
+  local files=(README.txt LICENSE Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe)
+  (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
+  zip_members "$out/$name.zip" "${files[@]}" SHA256SUMS
+  rm -f "${files[@]/#/$stage/}" "$stage/SHA256SUMS"
+}
+
+package_win32

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Checks the Windows release package: its members in order, their fixed
+times and modes, SHA256SUMS, and that the binaries are the build's own
+(the DLL the tests loaded)."""
+
+import argparse
+import hashlib
+import sys
+import time
+import zipfile
+from pathlib import Path
+
+MEMBERS = ["README.txt", "LICENSE", "Vexelchroma.dll", "Vexelchroma.dll.debug",
+           "vexelhost.exe", "SHA256SUMS"]
+FROM_BUILD = ["Vexelchroma.dll", "Vexelchroma.dll.debug", "vexelhost.exe"]
+
+
+def check(package, build, source, problems):
+    info = dict(line.split("=", 1) for line in (build / "release-info.txt").read_text().split())
+    expected_name = f"vexelchroma-{info['version']}-win32.zip"
+    if package.name != expected_name:
+        problems.append(f"package is named {package.name}, expected {expected_name}")
+    # DOS times have 2-second steps (zip rounds odd seconds up) and no zone:
+    # the package's are UTC.
+    stamp = time.gmtime((int(info["source_date_epoch"]) + 1) // 2 * 2)[:6]
+    with zipfile.ZipFile(package) as z:
+        entries = z.infolist()
+        names = [e.filename for e in entries]
+        if names != MEMBERS:
+            problems.append(f"members {names}, expected {MEMBERS} in that order")
+        for e in entries:
+            mode = e.external_attr >> 16
+            if e.date_time != stamp or mode != 0o100644 or e.extra:
+                problems.append(f"{e.filename}: time {e.date_time}, mode {mode:o}, "
+                                f"{len(e.extra)} extra bytes; expected {stamp}, 100644, none")
+        content = {n: z.read(n) for n in names}
+
+    for name in FROM_BUILD:
+        if name in content and content[name] != (build / name).read_bytes():
+            problems.append(f"{name} differs from {build / name}")
+    licence = (source / "LICENSE").read_bytes()
+    if content.get("LICENSE", b"").replace(b"\r\n", b"\n") != licence:
+        problems.append("LICENSE differs from the repository's LICENSE")
+    if b"MIT License" not in licence or b"the Vexelchroma authors" not in licence:
+        problems.append("LICENSE is not the MIT licence of the Vexelchroma authors")
+    for name in ["README.txt", "LICENSE"]:
+        text = content.get(name, b"")
+        if text.count(b"\n") != text.count(b"\r\n"):
+            problems.append(f"{name}: lines do not all end in CR LF")
+
+    listed = {}
+    for line in content.get("SHA256SUMS", b"").decode().splitlines():
+        digest, _, name = line.partition("  ")
+        listed[name] = digest
+    covered = [n for n in MEMBERS if n != "SHA256SUMS"]
+    if sorted(listed) != sorted(covered):
+        problems.append(f"SHA256SUMS lists {sorted(listed)}, expected {sorted(covered)}")
+    for name in covered:
+        actual = hashlib.sha256(content.get(name, b"")).hexdigest()
+        if name in listed and listed[name] != actual:
+            problems.append(f"SHA256SUMS gives {listed[name]} for {name}, the file has {actual}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("package", type=Path)
+    parser.add_argument("--build", type=Path, required=True)
+    parser.add_argument("--source", type=Path, required=True)
+    args = parser.parse_args()
+    problems = []
+    check(args.package, args.build, args.source, problems)
+    for p in problems:
+        print(f"{args.package.name}: {p}")
+    print(f"{args.package.name}: {'FAILED' if problems else 'as expected'}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

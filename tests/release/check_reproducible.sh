@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the shipped files a second time from a copy of the source tree at
+# another path, with the same source date, and compares them and the
+# package byte for byte with those of the tree under test.
+# Usage: check_reproducible.sh SOURCE_DIR BUILD_DIR WORK_DIR
+set -euo pipefail
+source=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+work=$3
+epoch=$(sed -n 's/^source_date_epoch=//p' "$build/release-info.txt")
+
+rm -rf "$work"
+mkdir -p "$work/copy"
+work=$(cd "$work" && pwd)
+# The sources as they are (committed or not), never the build trees.
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+     tar -cf - --null --files-from=-) | tar -xf - -C "$work/copy"
+else
+  tar -cf - -C "$source" --exclude=./build --exclude=./dist --exclude=./out . |
+    tar -xf - -C "$work/copy"
+fi
+
+cd "$work/copy"
+cmake --preset win32 -DVX_SOURCE_DATE_EPOCH="$epoch" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; exit 1; }
+cmake --build build/win32 --target Vexelchroma vexelhost >"$work/build.log" 2>&1 ||
+  { tail -50 "$work/build.log"; exit 1; }
+scripts/dist.sh build/win32 "$work/dist-copy" >/dev/null
+"$source/scripts/dist.sh" "$build" "$work/dist-tree" >/dev/null
+
+fail=0
+compare() {
+  if cmp -s "$1" "$2"; then
+    echo "same bytes: $(basename "$1")"
+  else
+    echo "differs: $1 and $2 (sizes $(stat -c %s "$1") and $(stat -c %s "$2")," \
+         "$(cmp -l "$1" "$2" 2>/dev/null | wc -l) bytes differ)"
+    fail=1
+  fi
+}
+for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe; do
+  compare "$build/$f" "$work/copy/build/win32/$f"
+done
+for zip in "$work"/dist-tree/*.zip; do
+  compare "$zip" "$work/dist-copy/$(basename "$zip")"
+done
+# Kept when something differs, to compare.
+if [ $fail -eq 0 ]; then rm -rf "$work"; fi
+exit $fail

@@ -1,0 +1,113 @@
+"""Reads what a loader reads from a 32-bit PE file: headers, sections,
+imports, exports and the TLS directory's callbacks."""
+
+import struct
+
+
+class PeError(Exception):
+    pass
+
+
+class PeImage:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        d = self.data
+        if d[:2] != b"MZ":
+            raise PeError(f"{path}: no MZ header")
+        pe = struct.unpack_from("<I", d, 0x3C)[0]
+        if d[pe:pe + 4] != b"PE\0\0":
+            raise PeError(f"{path}: no PE signature")
+        (self.machine, sections, self.timestamp, self.symbol_table, self.symbol_count,
+         optional_size, self.characteristics) = struct.unpack_from("<HHIIIHH", d, pe + 4)
+        opt = pe + 24
+        if struct.unpack_from("<H", d, opt)[0] != 0x10B:
+            raise PeError(f"{path}: not a 32-bit image")
+        self.image_base = struct.unpack_from("<I", d, opt + 28)[0]
+        self.dll_characteristics = struct.unpack_from("<H", d, opt + 70)[0]
+        count = struct.unpack_from("<I", d, opt + 92)[0]
+        self.directories = [struct.unpack_from("<II", d, opt + 96 + 8 * i)
+                            for i in range(count)]
+        self.sections = []
+        table = opt + optional_size
+        for i in range(sections):
+            name, vsize, va, rsize, raw = struct.unpack_from("<8sIIII", d, table + 40 * i)
+            self.sections.append((self._section_name(name), va, max(vsize, rsize), raw, rsize))
+
+    def _section_name(self, raw):
+        name = raw.rstrip(b"\0").decode()
+        if not name.startswith("/"):
+            return name
+        # "/N": offset N into the string table, which follows the symbols.
+        start = self.symbol_table + 18 * self.symbol_count + int(name[1:])
+        return self.data[start:self.data.index(b"\0", start)].decode()
+
+    def section(self, name):
+        """The raw bytes of the first section called `name`, or None."""
+        for section_name, _, _, raw, rsize in self.sections:
+            if section_name == name:
+                return self.data[raw:raw + rsize]
+        return None
+
+    def offset(self, rva):
+        for _, va, size, raw, rsize in self.sections:
+            if va <= rva < va + size:
+                if rva - va >= rsize:
+                    raise PeError(f"RVA {rva:#x} lies in uninitialised data")
+                return raw + rva - va
+        raise PeError(f"RVA {rva:#x} is in no section")
+
+    def u32(self, rva):
+        return struct.unpack_from("<I", self.data, self.offset(rva))[0]
+
+    def u16(self, rva):
+        return struct.unpack_from("<H", self.data, self.offset(rva))[0]
+
+    def text(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def section_names(self):
+        return [s[0] for s in self.sections]
+
+    def imports(self):
+        """{dll name: [function name or "#ordinal", ...]} in table order."""
+        rva, size = self.directories[1]
+        result = {}
+        if size == 0:
+            return result
+        while True:
+            lookup, _, _, name, first = struct.unpack_from("<IIIII", self.data, self.offset(rva))
+            if name == 0:
+                return result
+            names = []
+            entry = lookup or first
+            while (value := self.u32(entry)) != 0:
+                names.append(f"#{value & 0xFFFF}" if value & 0x80000000 else self.text(value + 2))
+                entry += 4
+            result[self.text(name)] = names
+            rva += 20
+
+    def exports(self):
+        """(ordinal base, {name: ordinal}, number of address table entries)."""
+        rva, size = self.directories[0]
+        if size == 0:
+            return 0, {}, 0
+        (_, _, _, _, _, base, functions, names, _, name_table,
+         ordinal_table) = struct.unpack_from("<IIHHIIIIIII", self.data, self.offset(rva))
+        named = {self.text(self.u32(name_table + 4 * i)): base + self.u16(ordinal_table + 2 * i)
+                 for i in range(names)}
+        return base, named, functions
+
+    def tls_callbacks(self):
+        """Virtual addresses of the TLS callbacks; None when there is no TLS directory."""
+        rva, size = self.directories[9] if len(self.directories) > 9 else (0, 0)
+        if size == 0:
+            return None
+        table = self.u32(rva + 12)  # AddressOfCallBacks, a virtual address
+        callbacks = []
+        if table == 0:
+            return callbacks
+        while (va := self.u32(table - self.image_base + 4 * len(callbacks))) != 0:
+            callbacks.append(va)
+        return callbacks
