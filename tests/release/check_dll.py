@@ -14,6 +14,7 @@ from pe_image import PeImage
 
 EXPORTS = {"LoadEffect": 1, "GetInfoEffect": 2}
 IMAGE_BASE = 0x674C0000
+WINDOWS_XP = (5, 1)  # a newer version in the header and XP's loader refuses the file
 SYSTEM_DLLS = {"KERNEL32.DLL": "kernel32.txt", "USER32.DLL": "user32.txt",
                "MSVCRT.DLL": "msvcrt.txt"}
 # The C runtime's own: thread-local data set up and torn down per thread.
@@ -73,6 +74,11 @@ def check_file(dll, size, max_size, epoch, problems):
         problems.append(f"not stripped: {dll.symbol_count} symbols, sections {dll.section_names()}")
     if dll.timestamp != epoch:
         problems.append(f"PE time stamp {dll.timestamp}, expected the source date {epoch}")
+    for what, version in [("operating system", dll.os_version),
+                          ("subsystem", dll.subsystem_version)]:
+        if version > WINDOWS_XP:
+            problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
+                            f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
     if dll.image_base != IMAGE_BASE:
         problems.append(f"image base {dll.image_base:#x}, expected {IMAGE_BASE:#x}")
 

@@ -24,6 +24,10 @@ class PeImage:
         if struct.unpack_from("<H", d, opt)[0] != 0x10B:
             raise PeError(f"{path}: not a 32-bit image")
         self.image_base = struct.unpack_from("<I", d, opt + 28)[0]
+        os_major, os_minor = struct.unpack_from("<HH", d, opt + 40)
+        sub_major, sub_minor = struct.unpack_from("<HH", d, opt + 48)
+        self.os_version = (os_major, os_minor)
+        self.subsystem_version = (sub_major, sub_minor)
         self.dll_characteristics = struct.unpack_from("<H", d, opt + 70)[0]
         count = struct.unpack_from("<I", d, opt + 92)[0]
         self.directories = [struct.unpack_from("<II", d, opt + 96 + 8 * i)
