@@ -22,9 +22,10 @@ frei0r: deps
 test: all
 	@scripts/run-tests.sh
 
-# The release package of the Windows tree: dist/vexelchroma-VERSION-win32.zip.
-dist: win32
-	@scripts/dist.sh build/win32 dist
+# The release packages: dist/vexelchroma-VERSION-win32.zip and
+# dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz.
+dist: win32 frei0r
+	@scripts/dist.sh build/win32 dist build/frei0r
 
 # The clip through vexelhost once per channel: out/demo.png, out/demo-green.mp4.
 demo:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the release packages of a built Windows tree into OUT_DIR:
-#   scripts/dist.sh [BUILD_DIR [OUT_DIR]]      (default build/win32, dist)
-# gives OUT_DIR/vexelchroma-VERSION-win32.zip. The same commit gives the
+#   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR]]]   (default build/win32, dist)
+# gives OUT_DIR/vexelchroma-VERSION-win32.zip and, given a built frei0r tree,
+# OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz (scripts/dist-frei0r.sh,
+# with the same version and time). The same commit gives the
 # same bytes: members in a fixed order, each with the commit's time, mode
 # 0644 and no extra fields; the files are the build's own, so the DLL in
 # the package is the one the tests loaded.
@@ -49,3 +51,6 @@ package_win32() {
 }
 
 package_win32
+if [ -n "${3:-}" ]; then
+  "$root/scripts/dist-frei0r.sh" "$3" "$out" "$version" "$epoch"
+fi
