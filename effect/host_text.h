@@ -17,4 +17,6 @@ constexpr int kHostTextFieldLimit = 4096;
 // Returns -1, with a text cut short in the buffer, for anything else
 // (floating point, '*', '#', '+', ' ', n, p, o, other lengths) and for a
 // width or precision over kHostTextFieldLimit: HostLog then sends nothing.
+// tests/release/check_log_formats.py holds every HostLog format in the
+// sources to this set; keep the two alike.
 int FormatHostText(char* buffer, std::size_t size, const char* format, va_list args);
