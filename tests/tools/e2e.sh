@@ -2,7 +2,7 @@
 # vexelhost end to end under Wine, driving the real DLL, checked against
 # ffmpeg. One group of cases per run:
 #   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE CLICK_DIALOG WORK_DIR
-# Groups: oracle bmp state trace errors dialog.
+# Groups: oracle bmp state trace errors dialog stream.
 set -uo pipefail
 group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 clicker=$6 work=$7
 here=$(cd "$(dirname "$0")" && pwd)
@@ -180,14 +180,18 @@ group_state() {
   expect_same "--channel wins over the state" want.raw got.raw
   [ "$(state_bytes s.bin)" = 01000000 ] || fail "state after --channel green: expected 01000000, got '$(state_bytes s.bin)'"
 
-  # A value the plug-in refuses leaves its channel red, which is then saved.
-  printf '\007\000\000\000' >s.bin
-  host --state s.bin in.bmp refused.bmp 2>err.txt
-  expect_rc "refused state" 0 $?
-  oracle_of_bmp red in.bmp want.raw
-  pixels_of_bmp refused.bmp got.raw
-  expect_same "refused state keeps red" want.raw got.raw
-  [ "$(state_bytes s.bin)" = 00000000 ] || fail "state after a refused value: expected 00000000, got '$(state_bytes s.bin)'"
+  # A value that is no channel: the plug-in would drop it and the save at the
+  # end would write red over it. Refused before any work, the file as it was.
+  local args
+  for args in "" "--channel blue"; do
+    printf '\007\000\000\000' >s.bin
+    # shellcheck disable=SC2086
+    host --state s.bin $args in.bmp refused.bmp 2>err.txt
+    expect_rc "state holding 7 ${args:-alone}" 4 $?
+    expect_line "state holding 7 ${args:-alone}" err.txt "vexelhost: s.bin: not a state file: it holds 7, not a channel (0 red, 1 green, 2 blue)"
+    [ "$(state_bytes s.bin)" = 07000000 ] || fail "state holding 7 ${args:-alone}: expected the file untouched (07000000), got '$(state_bytes s.bin)'"
+    [ ! -e refused.bmp ] || fail "state holding 7 ${args:-alone}: expected no output, found refused.bmp"
+  done
 
   # A failed run saves nothing.
   host --channel blue --state new.bin missing.bmp out.bmp 2>err.txt
@@ -243,8 +247,11 @@ group_errors() {
   case_error "missing plug-in" 3 "vexelhost: nothere.dll: no such plug-in file" --plugin nothere.dll ok.bmp o.bmp
   host --plugin fake.dll ok.bmp o.bmp 2>err.txt
   expect_rc "not a DLL" 3 $?
-  text err.txt | grep -qE "^vexelhost: fake.dll: cannot load the plug-in: .+ \(error [0-9]+\)$" ||
-    fail "not a DLL: expected 'vexelhost: fake.dll: cannot load the plug-in: ... (error N)', got: $(text err.txt)"
+  text err.txt | grep -qE "^vexelhost: fake.dll: cannot load the plug-in: [^%]+ \(error [0-9]+\)$" ||
+    fail "not a DLL: expected 'vexelhost: fake.dll: cannot load the plug-in: ... (error N)' with the system's inserts filled in, got: $(text err.txt)"
+  mkdir -p plugin-folder
+  case_error "plug-in path names a folder" 3 "vexelhost: plugin-folder: a folder, not a plug-in file" \
+    --plugin plugin-folder ok.bmp o.bmp
   case_error "DLL without the exports" 3 \
     "vexelhost: C:\\windows\\system32\\version.dll: not a plug-in: no export 'GetInfoEffect'" \
     --plugin 'C:\windows\system32\version.dll' ok.bmp o.bmp
@@ -314,8 +321,13 @@ group_errors() {
   text err.txt | grep -qE "^vexelhost: adir: cannot replace the output: .+ \(error [0-9]+\)$" ||
     fail "output is a folder: expected 'vexelhost: adir: cannot replace the output: ... (error N)', got: $(text err.txt)"
   [ -d adir ] || fail "output is a folder: the folder is gone"
-  case_error "state in a missing folder" 5 \
-    "vexelhost: nodir/s.bin: cannot create the output: No such file or directory" --state nodir/s.bin ok.bmp o2.bmp
+  # The output is complete when the state cannot be saved: a status of its own.
+  case_error "state in a missing folder" 6 \
+    "vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is complete)" \
+    --state nodir/s.bin --channel blue ok.bmp o2.bmp
+  oracle_of_bmp blue ok.bmp want.raw
+  pixels_of_bmp o2.bmp got.raw 2>/dev/null
+  expect_same "state in a missing folder: the output" want.raw got.raw
 
   # State files of the wrong length.
   printf 'abc' >s3.bin
@@ -323,6 +335,73 @@ group_errors() {
   case_error "short state file" 4 "vexelhost: s3.bin: not a state file: expected 4 bytes, found 3" --state s3.bin ok.bmp o.bmp
   case_error "long state file" 4 "vexelhost: s5.bin: not a state file: expected 4 bytes, found more" --state s5.bin ok.bmp o.bmp
   expect_no_leftovers "error runs" .
+}
+
+# Raw frames through the overlapped reader, plug-in and writer: many frames
+# (more than the ring holds), odd and even widths, inputs that end inside a
+# frame, consumers that stop early or fail, the same file in and out.
+group_stream() {
+  local size rc frames=40
+  for size in 320x240 321x181 322x91 1x7; do
+    testsrc_raw "$size" $frames "in-$size.raw"
+    oracle_raw "$size" green "in-$size.raw" "want-$size.raw"
+    host --size "$size" --channel green - - <"in-$size.raw" >got.raw 2>err.txt
+    expect_rc "stream of $frames frames of $size" 0 $?
+    expect_same "stream of $frames frames of $size against lutrgb" "want-$size.raw" got.raw
+    expect_line "stream of $frames frames of $size" err.txt "Vexelchroma: Cambiato Frame di Ingresso: ${size/x/ x }"
+  done
+
+  # Cut inside frame 26: the 25 whole frames come out, then exit 4.
+  local frame=$((321 * 181 * 3))
+  head -c $((25 * frame + frame / 2)) in-321x181.raw >cut.raw
+  host --size 321x181 --channel green - - <cut.raw >got.raw 2>err.txt
+  expect_rc "stream cut in frame 26" 4 $?
+  expect_line "stream cut in frame 26" err.txt \
+    "vexelhost: stdin: truncated: frame 26 has $((frame / 2)) of $frame bytes (321x181 bgr24)"
+  head -c $((25 * frame)) want-321x181.raw >want.raw
+  expect_same "stream cut in frame 26: the whole frames" want.raw got.raw
+
+  # A consumer that stops reading: exit 5 at once, also while the input
+  # never ends (the reader is then still waiting for it).
+  host --size 320x240 - - <in-320x240.raw 2>err.txt | head -c 1000 >/dev/null
+  rc=${PIPESTATUS[0]}
+  expect_rc "consumer closing early" 5 "$rc"
+  text err.txt | grep -qE "^vexelhost: stdout: cannot write the output: .+ \(error [0-9]+\)$" ||
+    fail "consumer closing early: expected 'vexelhost: stdout: cannot write the output: ... (error N)', got: $(text err.txt)"
+  timeout 60 "$wine_run" "$tool" --size 64x64 - - </dev/zero 2>err.txt | head -c 100000 >/dev/null
+  rc=${PIPESTATUS[0]}
+  expect_rc "consumer closing early on an endless input (124: still running after 60 s)" 5 "$rc"
+
+  # An output that fails: stdout on a full device.
+  host --size 322x91 - - <in-322x91.raw >/dev/full 2>err.txt
+  expect_rc "stdout on /dev/full" 5 $?
+  text err.txt | grep -qE "^vexelhost: stdout: cannot write the output: .+ \(error [0-9]+\)$" ||
+    fail "stdout on /dev/full: expected 'vexelhost: stdout: cannot write the output: ... (error N)', got: $(text err.txt)"
+
+  # Frames near the 512 MiB limit take memory only once one arrives.
+  host --size 16384x10922 - - </dev/null >got.raw 2>err.txt
+  expect_rc "frame size near the limit, empty input" 0 $?
+  [ ! -s got.raw ] || fail "frame size near the limit, empty input: expected no output, got $(stat -c %s got.raw) bytes"
+  text err.txt | grep -qE "^vexelhost: 0 frames of 16384x10922, " ||
+    fail "frame size near the limit, empty input: expected a summary of 0 frames, got: $(text err.txt)"
+
+  # The same file as input and output, by the same name, another spelling
+  # and a hard link: read to the end, then replaced; a cut input stays.
+  local out
+  for out in same.raw ./same.raw link.raw; do
+    cp in-322x91.raw same.raw
+    rm -f link.raw && ln same.raw link.raw
+    host --size 322x91 --channel green same.raw "$out" 2>err.txt
+    expect_rc "in place as $out" 0 $?
+    expect_same "in place as $out against lutrgb" want-322x91.raw "$out"
+  done
+  expect_same "in place through a link: the input's own name" in-322x91.raw same.raw
+  head -c $((5 * 322 * 91 * 3 + 7)) in-322x91.raw >same.raw
+  cp same.raw cut-copy.raw
+  host --size 322x91 same.raw same.raw 2>err.txt
+  expect_rc "in place, cut input" 4 $?
+  expect_same "in place, cut input: left as it was" cut-copy.raw same.raw
+  expect_no_leftovers "stream runs" .
 }
 
 group_dialog() {

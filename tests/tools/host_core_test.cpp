@@ -1,5 +1,5 @@
 // The host's own parsing: BMP headers from untrusted files, frame geometry,
-// and the command line. The plug-in is not involved.
+// the command line, state files and system error texts. The plug-in is not involved.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +9,8 @@
 #include "bmp.h"
 #include "frames.h"
 #include "options.h"
+#include "state_file.h"
+#include "win32_error.h"
 
 namespace {
 
@@ -63,19 +65,22 @@ TEST(FrameGeometryTest, RefusesEmptyNegativeAndOversizedFrames) {
   }
 }
 
-TEST(FrameGeometryTest, PaddingRoundTripKeepsPixelsAndLeavesPadAlone) {
-  const FrameGeometry g = Geometry(5, 3);  // 15 bytes of pixels, 1 of padding per row
-  std::vector<uint8_t> packed(g.packedRow * 3);
-  for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>(i + 1);
-  std::vector<uint8_t> padded(g.bytes, 0xEE);
-  PadRows(g, packed.data(), padded.data());
-  for (size_t row = 0; row < 3; ++row) {
-    EXPECT_EQ(0, std::memcmp(&padded[row * 16], &packed[row * 15], 15)) << "row " << row;
-    EXPECT_EQ(padded[row * 16 + 15], 0xEE) << "padding byte of row " << row;
+TEST(FrameGeometryTest, CompactRowsPacksPaddedRowsInPlace) {
+  for (int32_t width : {1, 2, 3, 5, 7}) {
+    const FrameGeometry g = Geometry(width, 4);
+    std::vector<uint8_t> frame(g.bytes, 0xEE);  // 0xEE: padding, never to be kept
+    std::vector<uint8_t> packed;
+    for (size_t row = 0; row < 4; ++row) {
+      for (size_t i = 0; i < g.packedRow; ++i) {
+        const auto v = static_cast<uint8_t>(row * 50 + i + 1);
+        frame[row * g.step + i] = v;
+        packed.push_back(v);
+      }
+    }
+    CompactRows(g, frame.data());
+    frame.resize(packed.size());
+    EXPECT_EQ(frame, packed) << "width " << width;
   }
-  std::vector<uint8_t> back(packed.size(), 0);
-  UnpadRows(g, padded.data(), back.data());
-  EXPECT_EQ(back, packed);
 }
 
 // A file of the given header fields followed by `dataBytes` of pixels.
@@ -273,6 +278,76 @@ TEST(OptionsTest, ChannelNamesMatchInAnyLetterCase) {
   EXPECT_TRUE(SameName("blue", "Blue"));
   EXPECT_FALSE(SameName("Gree", "Green"));
   EXPECT_FALSE(SameName("Greens", "Green"));
+}
+
+TEST(StateTest, AcceptsTheThreeChannelsOnly) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int32_t channel;       // when accepted
+    const char* expected;  // when refused
+  } cases[] = {
+      {{0, 0, 0, 0}, 0, nullptr},
+      {{1, 0, 0, 0}, 1, nullptr},
+      {{2, 0, 0, 0}, 2, nullptr},
+      {{3, 0, 0, 0}, 0, "it holds 3, not a channel (0 red, 1 green, 2 blue)"},
+      {{7, 0, 0, 0}, 0, "it holds 7, not a channel"},
+      {{0, 0, 0, 1}, 0, "it holds 16777216, not a channel"},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 0, "it holds -1, not a channel"},
+      {{0, 0, 0, 0x80}, 0, "it holds -2147483648, not a channel"},
+      {{}, 0, "expected 4 bytes, found 0"},
+      {{2, 0, 0}, 0, "expected 4 bytes, found 3"},
+      {{2, 0, 0, 0, 0}, 0, "expected 4 bytes, found more"},
+  };
+  for (const Case& c : cases) {
+    int32_t channel = -99;
+    std::string problem;
+    const bool ok = ParseState(c.bytes.data(), c.bytes.size(), &channel, &problem);
+    std::string name;
+    for (uint8_t b : c.bytes) name += std::to_string(b) + " ";
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(ok) << name << ": " << problem;
+      EXPECT_EQ(channel, c.channel) << name;
+    } else {
+      EXPECT_FALSE(ok) << name << ": accepted as " << channel;
+      EXPECT_NE(problem.find(c.expected), std::string::npos)
+          << name << ": expected '" << c.expected << "', got '" << problem << "'";
+    }
+  }
+}
+
+TEST(ErrorTextTest, InsertsGetTheSubject) {
+  struct Case {
+    const char* text;
+    const char* subject;
+    const char* expected;
+  } cases[] = {
+      {"Bad EXE format for %1.", "fake.dll", "Bad EXE format for fake.dll."},
+      {"%1 is not a valid Win32 application.", "x.dll", "x.dll is not a valid Win32 application."},
+      {"Cannot open %1!s! for %2", "f", "Cannot open f for f"},
+      {"Insert %12 here", "f", "Insert f here"},
+      {"No subject: %1", "", "No subject: the file"},
+      {"100%% sure%.", "f", "100% sure."},
+      {"Line%nbreak%ttab", "f", "Line break tab"},
+      {"Stop here%0 not this", "f", "Stop here"},
+      {"Odd %q and a trailing %", "f", "Odd %q and a trailing %"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FillInserts(c.text, c.subject), c.expected) << c.text;
+  }
+}
+
+TEST(ErrorTextTest, SystemTextsCarryNoInsertsAndTheirNumber) {
+  // 193: a file that is no program; its text has an insert on Windows and Wine.
+  for (unsigned long code : {2ul, 5ul, 193ul, 112ul}) {
+    const std::string text = Win32ErrorText(code, "thing.dll");
+    EXPECT_EQ(text.find('%'), std::string::npos) << code << ": " << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << code << ": " << text;
+    const std::string number = " (error " + std::to_string(code) + ")";
+    ASSERT_GE(text.size(), number.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - number.size()), number) << text;
+  }
+  EXPECT_NE(Win32ErrorText(193, "thing.dll").find("thing.dll"), std::string::npos)
+      << Win32ErrorText(193, "thing.dll");
 }
 
 }  // namespace

@@ -26,14 +26,10 @@ bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::s
   return true;
 }
 
-void PadRows(const FrameGeometry& g, const uint8_t* packed, uint8_t* padded) {
-  for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
-    std::memcpy(padded + row * g.step, packed + row * g.packedRow, g.packedRow);
-  }
-}
-
-void UnpadRows(const FrameGeometry& g, const uint8_t* padded, uint8_t* packed) {
-  for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
-    std::memcpy(packed + row * g.packedRow, padded + row * g.step, g.packedRow);
+void CompactRows(const FrameGeometry& g, uint8_t* frame) {
+  // Row r moves back by r bytes of padding per row; rows ahead of it have
+  // already moved, so nothing is overwritten before it is read.
+  for (size_t row = 1; row < static_cast<size_t>(g.height); ++row) {
+    std::memmove(frame + row * g.packedRow, frame + row * g.step, g.packedRow);
   }
 }

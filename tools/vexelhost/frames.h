@@ -21,7 +21,6 @@ struct FrameGeometry {
 // anything is allocated; on failure `problem` says why.
 bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::string* problem);
 
-// Packed rows (3 * width bytes each) to padded rows and back. Padding bytes
-// of `padded` are left as they are.
-void PadRows(const FrameGeometry& g, const uint8_t* packed, uint8_t* padded);
-void UnpadRows(const FrameGeometry& g, const uint8_t* padded, uint8_t* packed);
+// Moves the rows of a frame in padded rows (g.step apart) together into
+// packed rows (3 * width bytes each), in place, from the front.
+void CompactRows(const FrameGeometry& g, uint8_t* frame);

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "bmp.h"
+#include "frame_stream.h"
 #include "frames.h"
 #include "options.h"
 #include "output_file.h"
 #include "plugin_host.h"
+#include "state_file.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ enum ExitCode : int {
   ExitPlugin = 3,
   ExitInput = 4,
   ExitOutput = 5,
+  ExitState = 6,  // the output is complete, the state file was not saved
 };
 
 int Fail(int code, const std::string& subject, const std::string& problem) {
@@ -55,43 +58,6 @@ double Seconds() {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&now);
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Reads the whole of a small file; false when it does not exist.
-enum class Read { Ok, Missing, Failed };
-Read ReadStateFile(const std::string& path, int32_t* value, std::string* problem) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    if (errno == ENOENT) return Read::Missing;
-    *problem = "cannot read the state file: " + std::string(std::strerror(errno));
-    return Read::Failed;
-  }
-  unsigned char bytes[5];
-  const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
-  if (n != 4) {
-    *problem = "not a state file: expected 4 bytes, found " +
-               std::string(n > 4 ? "more" : std::to_string(n));
-    return Read::Failed;
-  }
-  const uint32_t u = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  std::memcpy(value, &u, sizeof *value);
-  return Read::Ok;
-}
-
-int WriteStateFile(const std::string& path, int32_t value) {
-  uint8_t bytes[4];
-  uint32_t u;
-  std::memcpy(&u, &value, sizeof u);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
-  OutputFile out;
-  std::string problem;
-  if (!out.Open(path, &problem) || !out.Write(bytes, sizeof bytes, &problem) ||
-      !out.Commit(&problem)) {
-    return Fail(ExitOutput, path, problem);
-  }
-  return ExitOk;
 }
 
 int RunBmp(PluginHost& host, const Options& options) {
@@ -180,51 +146,34 @@ int RunStream(PluginHost& host, const Options& options) {
   if (!MakeGeometry(options.width, options.height, &g, &problem)) {
     return Fail(ExitUsage, "--size", problem);
   }
-  FILE* in = stdin;
-  std::unique_ptr<FILE, int (*)(FILE*)> closer(nullptr, std::fclose);
+  int fd = _fileno(stdin);
   if (options.input != "-") {
-    in = std::fopen(options.input.c_str(), "rb");
-    if (in == nullptr) return Fail(ExitInput, options.input, std::strerror(errno));
-    closer.reset(in);
-  }
-  const size_t packedBytes = g.packedRow * static_cast<size_t>(g.height);
-  std::vector<uint8_t> packed;
-  std::vector<uint8_t> input;
-  std::vector<uint8_t> output;
-  try {
-    packed.resize(packedBytes);
-    input.resize(g.bytes);
-    output.resize(g.bytes);
-  } catch (const std::bad_alloc&) {
-    return Fail(ExitInput, NameOf(options.input), "not enough memory for frames of that size");
+    fd = _open(options.input.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return Fail(ExitInput, options.input, std::strerror(errno));
   }
   OutputFile out;
   if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
   Progress progress(g);
-  for (unsigned long long frame = 1;; ++frame) {
-    const size_t got = std::fread(packed.data(), 1, packedBytes, in);
-    if (got == 0 && std::feof(in)) break;
-    if (got != packedBytes) {
-      progress.Done();
-      if (std::ferror(in)) {
-        return Fail(ExitInput, NameOf(options.input),
-                    "cannot read: " + std::string(std::strerror(errno)));
-      }
-      return Fail(ExitInput, NameOf(options.input),
-                  "truncated: frame " + std::to_string(frame) + " has " + std::to_string(got) +
-                      " of " + std::to_string(packedBytes) + " bytes (" +
-                      std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
-    }
-    PadRows(g, packed.data(), input.data());
-    host.Process(input.data(), output.data(), g.width, g.height, g.step);
-    UnpadRows(g, output.data(), packed.data());
-    if (!out.Write(packed.data(), packedBytes, &problem)) {
-      progress.Done();
-      return Fail(ExitOutput, OutNameOf(options.output), problem);
-    }
-    progress.Frame();
-  }
+  const StreamResult r = StreamFrames(
+      g, reinterpret_cast<HANDLE>(_get_osfhandle(fd)), out,
+      [&](uint8_t* frame) { host.Process(frame, frame, g.width, g.height, g.step); },
+      [&] { progress.Frame(); });
   progress.Done();
+  // Closed before the output replaces a file: it may be that very file.
+  if (options.input != "-" && r.inputReleased) _close(fd);
+  switch (r.end) {
+    case StreamResult::End::Done: break;
+    case StreamResult::End::Truncated:
+      return Fail(ExitInput, NameOf(options.input),
+                  "truncated: frame " + std::to_string(r.truncatedFrame) + " has " +
+                      std::to_string(r.truncatedBytes) + " of " +
+                      std::to_string(g.packedRow * static_cast<size_t>(g.height)) + " bytes (" +
+                      std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
+    case StreamResult::End::ReadFailed:
+    case StreamResult::End::NoMemory: return Fail(ExitInput, NameOf(options.input), r.problem);
+    case StreamResult::End::WriteFailed:
+      return Fail(ExitOutput, OutNameOf(options.output), r.problem);
+  }
   if (!out.Commit(&problem)) return Fail(ExitOutput, OutNameOf(options.output), problem);
   return ExitOk;
 }
@@ -235,9 +184,9 @@ int Run(const Options& options) {
   if (!options.state.empty()) {
     std::string problem;
     switch (ReadStateFile(options.state, &savedState, &problem)) {
-      case Read::Ok: haveState = true; break;
-      case Read::Missing: break;
-      case Read::Failed: return Fail(ExitInput, options.state, problem);
+      case StateRead::Ok: haveState = true; break;
+      case StateRead::Missing: break;
+      case StateRead::Failed: return Fail(ExitInput, options.state, problem);
     }
   }
 
@@ -270,7 +219,9 @@ int Run(const Options& options) {
 
   const int status = options.raw ? RunStream(host, options) : RunBmp(host, options);
   if (status != ExitOk) return status;
-  if (!options.state.empty()) return WriteStateFile(options.state, host.SaveState());
+  if (!options.state.empty() && !WriteStateFile(options.state, host.SaveState(), &problem)) {
+    return Fail(ExitState, options.state, problem + " (the output is complete)");
+  }
   return ExitOk;
 }
 

@@ -1,26 +1,17 @@
 #include "output_file.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-std::string Win32ErrorText(unsigned long code) {
-  char text[512] = {};
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, text, sizeof text, nullptr);
-  std::string s(text, n);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' ||
-                        s.back() == '.')) {
-    s.pop_back();
-  }
-  if (s.empty()) s = "system error";
-  return s + " (error " + std::to_string(code) + ")";
-}
-
 OutputFile::~OutputFile() {
-  if (file_ != nullptr && !isStdout_) {
-    std::fclose(file_);
+  if (fd_ >= 0 && !isStdout_) {
+    _close(fd_);
     DeleteFileA(temp_.c_str());
   }
 }
@@ -29,47 +20,51 @@ bool OutputFile::Open(const std::string& path, std::string* problem) {
   path_ = path;
   if (path == "-") {
     isStdout_ = true;
-    file_ = stdout;
-    return true;
+    fd_ = _fileno(stdout);
+  } else {
+    temp_ = path + ".vexelhost-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+    fd_ = _open(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd_ < 0) {
+      *problem = "cannot create " + noun_ + ": " + std::string(std::strerror(errno));
+      return false;
+    }
   }
-  temp_ = path + ".vexelhost-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-  file_ = std::fopen(temp_.c_str(), "wb");
-  if (file_ == nullptr) {
-    *problem = "cannot create the output: " + std::string(std::strerror(errno));
-    return false;
-  }
+  // Written with WriteFile, past the C runtime's buffering: whole frames in
+  // one call, whatever kind of device stdout is.
+  handle_ = reinterpret_cast<void*>(_get_osfhandle(fd_));
   return true;
 }
 
 bool OutputFile::Write(const void* data, size_t bytes, std::string* problem) {
-  if (std::fwrite(data, 1, bytes, file_) != bytes) {
-    *problem = "cannot write the output: " + std::string(std::strerror(errno));
-    return false;
+  const auto* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const DWORD chunk = bytes > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(bytes);
+    DWORD written = 0;
+    if (!WriteFile(handle_, p, chunk, &written, nullptr) || written == 0) {
+      const DWORD error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT : GetLastError();
+      *problem = "cannot write " + noun_ + ": " + Win32ErrorText(error, isStdout_ ? "stdout" : path_);
+      return false;
+    }
+    p += written;
+    bytes -= written;
   }
   return true;
 }
 
 bool OutputFile::Commit(std::string* problem) {
-  if (isStdout_) {
-    if (std::fflush(stdout) != 0) {
-      *problem = "cannot write the output: " + std::string(std::strerror(errno));
-      return false;
-    }
-    return true;
-  }
-  const bool flushed = std::fflush(file_) == 0;
-  const int flushErrno = errno;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!flushed || !closed) {
+  if (isStdout_) return true;  // nothing is held back
+  const bool closed = _close(fd_) == 0;
+  const int closeErrno = errno;
+  fd_ = -1;
+  if (!closed) {
     DeleteFileA(temp_.c_str());
-    *problem = "cannot write the output: " + std::string(std::strerror(flushed ? errno : flushErrno));
+    *problem = "cannot write " + noun_ + ": " + std::string(std::strerror(closeErrno));
     return false;
   }
   if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
     DeleteFileA(temp_.c_str());
-    *problem = "cannot replace the output: " + Win32ErrorText(error);
+    *problem = "cannot replace " + noun_ + ": " + Win32ErrorText(error, path_);
     return false;
   }
   return true;

@@ -2,27 +2,40 @@
 // temporary name beside the target and renamed over it at the end.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
+#include <utility>
 
-class OutputFile {
+#include "win32_error.h"
+
+// Where whole frames go; Write is called from one thread at a time.
+class FrameSink {
  public:
-  OutputFile() = default;
+  virtual bool Write(const void* data, size_t bytes, std::string* problem) = 0;
+
+ protected:
+  ~FrameSink() = default;
+};
+
+class OutputFile final : public FrameSink {
+ public:
+  // `noun` names the file in messages: "the output", "the state file".
+  explicit OutputFile(std::string noun = "the output") : noun_(std::move(noun)) {}
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // removes the temporary file unless committed
 
   // "-" is stdout, written directly.
   bool Open(const std::string& path, std::string* problem);
-  bool Write(const void* data, size_t bytes, std::string* problem);
+  // One system write per call (several only past 1 GiB): never in pieces.
+  bool Write(const void* data, size_t bytes, std::string* problem) override;
   bool Commit(std::string* problem);
 
  private:
+  std::string noun_;
   std::string path_;
   std::string temp_;
-  FILE* file_ = nullptr;
+  int fd_ = -1;
+  void* handle_ = nullptr;
   bool isStdout_ = false;
 };
-
-// The system's text for a Win32 error code, one line.
-std::string Win32ErrorText(unsigned long code);

@@ -117,14 +117,18 @@ bool PluginHost::Load(const std::string& path, std::string* problem) {
     return false;
   }
   const DWORD attributes = GetFileAttributesA(full);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     *problem = "no such plug-in file";
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *problem = "a folder, not a plug-in file";
     return false;
   }
   // A full path, so the search order cannot pick another file of that name.
   module_ = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module_ == nullptr) {
-    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError());
+    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError(), path);
     return false;
   }
   const FARPROC getInfo = GetProcAddress(module_, "GetInfoEffect");

@@ -1,0 +1,19 @@
+// The plug-in's saved state as vexelhost keeps it in a file: the 4 bytes
+// the effect hands over, a little-endian channel (0 red, 1 green, 2 blue).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr size_t kStateBytes = 4;
+
+// Checks what a state file holds (`length` bytes, of which at most 4 are
+// read; more than 4 is an error). On failure `problem` says why.
+bool ParseState(const uint8_t* bytes, size_t length, int32_t* channel, std::string* problem);
+
+enum class StateRead { Ok, Missing, Failed };
+StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* problem);
+
+// Replaces the file whole, or leaves it as it was.
+bool WriteStateFile(const std::string& path, int32_t channel, std::string* problem);
