@@ -1,8 +1,8 @@
-// Every form of the AND primitives against the portable one on random
-// images, steps, start offsets, constants and argument faults. Each image
-// ends exactly at the end of its allocation, so the sanitizer sees any
-// access past a row's last byte; bytes outside the rows must stay as they
-// were.
+// Every form of the AND primitives (one, three and four bytes a pixel)
+// against the portable one on random images, steps, start offsets, constants
+// and argument faults. Each image ends exactly at the end of its allocation,
+// so the sanitizer sees any access past a row's last byte; bytes outside the
+// rows must stay as they were.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -13,18 +13,18 @@
 
 #include "and_const.h"
 #include "and_const_dispatch.h"
-#include "cpu_probes.h"
+#include "form_choice.h"
 
 namespace {
 
-// An allocation of exactly offset + span bytes, 16-byte aligned.
+// An allocation of exactly offset + span bytes, 32-byte aligned.
 class Image {
  public:
   Image(size_t offset, size_t span)
       : size_(offset + span),
-        base_(static_cast<uint8_t*>(::operator new(size_ == 0 ? 1 : size_, std::align_val_t{16}))),
+        base_(static_cast<uint8_t*>(::operator new(size_ == 0 ? 1 : size_, std::align_val_t{32}))),
         offset_(offset) {}
-  ~Image() { ::operator delete(base_, std::align_val_t{16}); }
+  ~Image() { ::operator delete(base_, std::align_val_t{32}); }
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
@@ -43,37 +43,36 @@ class Image {
   std::abort();
 }
 
-template <int32_t kIndex>
-Status ThroughDispatch(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  VariantIndex = kIndex;
-  const Status status = AndConstC3(src, srcStep, constant, dst, dstStep, width, height);
-  VariantIndex = 0;
-  return status;
-}
-
 struct Forms {
   std::vector<std::pair<const char*, AndConstC3Form>> c3;
+  std::vector<std::pair<const char*, AndConstC4Form>> c4;
   std::vector<std::pair<const char*, AndConstC1Form>> c1;
 };
 
+// Every entry of the dispatch table (the same calls AndConstC3 hands on),
+// every four-byte form and every one-channel form this processor can run.
 Forms Available() {
+  static const char* const kTableNames[kVariantCount] = {
+      "variant 0", "variant 1", "variant 2", "variant 3", "variant 4",
+      "variant 5", "variant 6", "variant 7", "variant 8", "variant 9"};
+  const ProcessorFeatures features = ThisProcessorFeatures();
   Forms f;
-  const bool sse2 = HasSse2() != 0, sse3 = sse2 && HasSse3() != 0;
-  f.c3.push_back({"variant 0", ThroughDispatch<0>});
-  if (sse2) {
-    f.c3.push_back({"SSE2", AndConstC3Sse2});
-    f.c3.push_back({"variant 1", ThroughDispatch<1>});
+  for (int32_t v = 0; v < kVariantCount; ++v) {
+    if (VariantRuns(v, features)) f.c3.push_back({kTableNames[v], AndConstC3Variants[v]});
+  }
+  f.c4.push_back({"four-byte portable", AndConstC4Portable});
+  if (features.sse2) {
+    f.c4.push_back({"four-byte SSE2", AndConstC4Sse2});
     f.c1.push_back({"SSE2 one-channel", AndConstC1Sse2});
   }
-  if (sse3) {
-    f.c3.push_back({"SSE3", AndConstC3Sse3});
-    f.c3.push_back({"variant 2", ThroughDispatch<2>});
-    f.c3.push_back({"variant 3", ThroughDispatch<3>});
-    f.c3.push_back({"variant 4", ThroughDispatch<4>});
-    f.c3.push_back({"variant 5", ThroughDispatch<5>});
-    f.c3.push_back({"variant 6", ThroughDispatch<6>});
-    f.c1.push_back({"SSE3 one-channel", AndConstC1Sse3});
+  if (features.sse2 && features.sse3) f.c1.push_back({"SSE3 one-channel", AndConstC1Sse3});
+  if (features.avx2) {
+    f.c4.push_back({"four-byte AVX2", AndConstC4Avx2});
+    f.c4.push_back({"four-byte AVX2 cached", AndConstC4Avx2Cached});
+    f.c4.push_back({"four-byte AVX2 streamed", AndConstC4Avx2Streamed});
+    f.c1.push_back({"AVX2 one-channel", AndConstC1Avx2});
+    f.c1.push_back({"AVX2 cached one-channel", AndConstC1Avx2Cached});
+    f.c1.push_back({"AVX2 streamed one-channel", AndConstC1Avx2Streamed});
   }
   return f;
 }
@@ -83,11 +82,11 @@ size_t Span(int32_t step, int32_t height, size_t rowBytes) {
 }
 
 struct Case {
-  bool threeChannels;
+  int32_t pixelBytes;  // 1, 3 or 4
   bool inPlace;
   int32_t width, height, srcStep, dstStep;
   size_t srcOffset, dstOffset;
-  uint8_t constant[3];
+  uint8_t constant[4];
   std::vector<uint8_t> pixels;
 };
 
@@ -122,36 +121,46 @@ void Compare(const char* form, const std::vector<uint8_t>& got, Status gotStatus
   }
 }
 
+// Every form of one layout against its portable form on the case's images.
+template <typename Form, typename Call>
+void CompareForms(const Case& c, size_t rowBytes, Form portable,
+                  const std::vector<std::pair<const char*, Form>>& forms, Call call,
+                  std::vector<uint8_t>& expected, Status& expectedStatus,
+                  std::vector<uint8_t>& before) {
+  expected = RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+    return call(portable, s, ss, d, ds);
+  }, expectedStatus, &before);
+  for (const auto& entry : forms) {
+    const Form form = entry.second;
+    Status status;
+    const std::vector<uint8_t> got =
+        RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+          return call(form, s, ss, d, ds);
+        }, status);
+    Compare(entry.first, got, status, expected, expectedStatus);
+  }
+}
+
 void CheckValid(const Forms& forms, const Case& c) {
-  const size_t rowBytes = static_cast<size_t>(c.width) * (c.threeChannels ? 3 : 1);
+  const size_t rowBytes = static_cast<size_t>(c.width) * static_cast<size_t>(c.pixelBytes);
   Status expectedStatus;
   std::vector<uint8_t> expected, before;
-  if (c.threeChannels) {
-    expected = RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-      return AndConstC3Portable(s, ss, c.constant, d, ds, c.width, c.height);
-    }, expectedStatus, &before);
-    for (const auto& entry : forms.c3) {
-      const AndConstC3Form form = entry.second;
-      Status status;
-      const std::vector<uint8_t> got =
-          RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-            return form(s, ss, c.constant, d, ds, c.width, c.height);
-          }, status);
-      Compare(entry.first, got, status, expected, expectedStatus);
-    }
+  auto pixels = [&](AndConstC3Form form, const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+    return form(s, ss, c.constant, d, ds, c.width, c.height);
+  };
+  if (c.pixelBytes == 3) {
+    CompareForms(c, rowBytes, AndConstC3Portable, forms.c3, pixels, expected, expectedStatus,
+                 before);
+  } else if (c.pixelBytes == 4) {
+    CompareForms(c, rowBytes, AndConstC4Portable, forms.c4, pixels, expected, expectedStatus,
+                 before);
   } else {
-    expected = RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-      return AndConstC1Portable(s, ss, c.constant[0], d, ds, c.width, c.height);
-    }, expectedStatus, &before);
-    for (const auto& entry : forms.c1) {
-      const AndConstC1Form form = entry.second;
-      Status status;
-      const std::vector<uint8_t> got =
-          RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-            return form(s, ss, c.constant[0], d, ds, c.width, c.height);
-          }, status);
-      Compare(entry.first, got, status, expected, expectedStatus);
-    }
+    CompareForms(
+        c, rowBytes, AndConstC1Portable, forms.c1,
+        [&](AndConstC1Form form, const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+          return form(s, ss, c.constant[0], d, ds, c.width, c.height);
+        },
+        expected, expectedStatus, before);
   }
   if (expectedStatus != StatusOk) Fail("portable", "refused valid arguments", 0);
   // Outside the rows nothing changes: bytes before the image and between rows.
@@ -175,8 +184,8 @@ void CheckRefusal(const Forms& forms, FuzzedDataProvider& in) {
   const int32_t width = in.ConsumeIntegralInRange<int32_t>(-2, 2);
   const int32_t height = in.ConsumeIntegralInRange<int32_t>(-2, 2);
   const uint8_t nulls = in.ConsumeIntegral<uint8_t>();
-  uint8_t constant[3] = {1, 2, 3};
-  if (in.ConsumeBool()) constant[1] = constant[2] = constant[0];
+  uint8_t constant[4] = {1, 2, 3, 4};
+  if (in.ConsumeBool()) constant[1] = constant[2] = constant[3] = constant[0];
   uint8_t src[96] = {}, dst[96];
   std::memset(dst, 0xEE, sizeof dst);
   const uint8_t* s = (nulls & 1) ? nullptr : src;
@@ -193,6 +202,13 @@ void CheckRefusal(const Forms& forms, FuzzedDataProvider& in) {
       Fail(name, "status differs from the portable form's", 0);
     }
     if (expected3 != StatusOk) untouched(name);
+  }
+  const Status expected4 = AndConstC4Portable(s, srcStep, k, d, dstStep, width, height);
+  for (const auto& [name, form] : forms.c4) {
+    if (form(s, srcStep, k, d, dstStep, width, height) != expected4) {
+      Fail(name, "status differs from the portable form's", 0);
+    }
+    if (expected4 != StatusOk) untouched(name);
   }
   const Status expected1 = AndConstC1Portable(s, srcStep, constant[0], d, dstStep, width, height);
   for (const auto& [name, form] : forms.c1) {
@@ -213,11 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Case c;
-  c.threeChannels = in.ConsumeBool();
+  const int32_t kPixelBytes[] = {1, 3, 4};
+  c.pixelBytes = kPixelBytes[in.ConsumeIntegralInRange<int>(0, 2)];
   c.inPlace = in.ConsumeIntegralInRange<int>(0, 3) == 0;
-  c.width = in.ConsumeIntegralInRange<int32_t>(1, c.threeChannels ? 700 : 2100);
+  c.width = in.ConsumeIntegralInRange<int32_t>(1, 2100 / c.pixelBytes);
   c.height = in.ConsumeIntegralInRange<int32_t>(1, 5);
-  const int32_t rowBytes = c.width * (c.threeChannels ? 3 : 1);
+  const int32_t rowBytes = c.width * c.pixelBytes;
   // Steps from one byte (rows overlapping) to well past the row.
   auto step = [&] {
     return in.ConsumeBool() ? rowBytes + in.ConsumeIntegralInRange<int32_t>(0, 40)
@@ -228,10 +245,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // sense on separate or coinciding rows.
   c.dstStep = c.inPlace ? c.srcStep : step();
   if (c.inPlace && c.srcStep < rowBytes) c.dstStep = c.srcStep = rowBytes;
-  c.srcOffset = in.ConsumeIntegralInRange<size_t>(0, 15);
-  c.dstOffset = c.inPlace ? c.srcOffset : in.ConsumeIntegralInRange<size_t>(0, 15);
+  // Every offset modulo 32, the widest vector.
+  c.srcOffset = in.ConsumeIntegralInRange<size_t>(0, 31);
+  c.dstOffset = c.inPlace ? c.srcOffset : in.ConsumeIntegralInRange<size_t>(0, 31);
   for (uint8_t& b : c.constant) b = in.ConsumeIntegral<uint8_t>();
-  if (in.ConsumeIntegralInRange<int>(0, 3) == 0) c.constant[1] = c.constant[2] = c.constant[0];
+  // Equal bytes take the one-channel path; the first three alone equal
+  // separate three- from four-byte pixels.
+  const int equal = in.ConsumeIntegralInRange<int>(0, 5);
+  if (equal == 0) c.constant[1] = c.constant[2] = c.constant[3] = c.constant[0];
+  if (equal == 1) c.constant[1] = c.constant[2] = c.constant[0];
   c.pixels = in.ConsumeRemainingBytes<uint8_t>();
   if (c.pixels.empty()) c.pixels = {0xA5, 0x5A, 0xFF, 0x00, 0x3C};
   CheckValid(forms, c);

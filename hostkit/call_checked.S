@@ -7,7 +7,7 @@
 #
 # uint32_t VxCallChecked(const void* entry, uint32_t ecx, const uint32_t* args,
 #                        uint32_t count, uint32_t misalign, VxCallReport* report)
-# misalign is ESP mod 16 at the call instruction; report is
+# misalign is ESP mod 32 (0 to 28) at the call instruction; report is
 # { int32_t espError; uint32_t clobbered; } with bit 0 EBX, 1 ESI, 2 EDI.
 
     .set    EBX_MARK, 0xB0B1B2B3
@@ -29,7 +29,7 @@ _VxCallChecked:
     movl    %esp, %eax
     subl    $64, %eax
     subl    %edx, %eax
-    andl    $-16, %eax
+    andl    $-32, %eax
     addl    24(%ebp), %eax          # ESP at the call
     addl    %edx, %eax
     movl    %eax, -16(%ebp)

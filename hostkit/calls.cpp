@@ -17,7 +17,7 @@ extern "C" uint32_t VxCallChecked(const void* entry, uint32_t ecx, const uint32_
 CallOutcome CallEntry(const void* entry, uint32_t ecx, const uint32_t* args, uint32_t count,
                       uint32_t misalign) {
   VxCallReport report{0, 0};
-  const uint32_t result = VxCallChecked(entry, ecx, args, count, misalign & 12u, &report);
+  const uint32_t result = VxCallChecked(entry, ecx, args, count, misalign & 28u, &report);
   return {result, report.espError, report.clobbered};
 }
 

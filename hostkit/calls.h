@@ -14,8 +14,8 @@ struct CallOutcome {
 };
 constexpr uint32_t kEbxClobbered = 1, kEsiClobbered = 2, kEdiClobbered = 4;
 
-// `count` words pushed right to left, ECX = `ecx`, ESP mod 16 = `misalign`
-// (0, 4, 8 or 12) at the call instruction.
+// `count` words pushed right to left, ECX = `ecx`, ESP mod 32 = `misalign`
+// (0, 4, ..., 28: 16 and up misalign 32-byte spills) at the call instruction.
 CallOutcome CallEntry(const void* entry, uint32_t ecx, const uint32_t* args, uint32_t count,
                       uint32_t misalign);
 

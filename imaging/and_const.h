@@ -61,29 +61,38 @@ constexpr int32_t kMaxWidthC4 = INT32_MAX / 4;
 
 // Vector forms. The SSE2 forms need SSE2; the SSE3 forms need SSE2 and SSE3
 // and differ from the SSE2 ones only in their unaligned 16-byte loads. A
-// three-channel entry hands equal constant bytes to the one-channel entry of
-// its own form.
+// three- or four-channel entry hands equal constant bytes to the one-channel
+// entry of its own form.
 Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
-// The kernels behind the vector entries. They trust their arguments: pointers
-// not null, steps, width and height at least 1, and every row holding its
-// width (times 3 for three channels) readable and writable bytes.
-namespace sse2 {
-void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+// AVX2 forms: need AVX2 and an operating system that saves the YMM state.
+// The plain names write images larger than StreamingThreshold() bytes with
+// non-temporal stores and smaller ones with ordinary stores; "Cached" always
+// uses ordinary stores, "Streamed" always non-temporal ones.
+Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
+Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-}  // namespace sse2
-namespace sse3 {
-void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-}  // namespace sse3
+Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);

@@ -1,14 +1,17 @@
 #include "and_const_dispatch.h"
 
 #include "and_const.h"
-#include "cpu_probes.h"
+#include "form_choice.h"
+#include "streaming.h"
 
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 
-const AndConstC3Form AndConstC3Variants[8] = {
-    AndConstC3Portable, AndConstC3Sse2, AndConstC3Sse3, AndConstC3Sse3,
-    AndConstC3Sse3,     AndConstC3Sse3, AndConstC3Sse3, nullptr,
+const AndConstC3Form AndConstC3Variants[11] = {
+    AndConstC3Portable,   AndConstC3Sse2,       AndConstC3Sse3,         AndConstC3Sse3,
+    AndConstC3Sse3,       AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Avx2,
+    AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr,
 };
+static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVariantCount + 1);
 
 #if defined(__i386__) && defined(__GNUC__) && !defined(__clang__)
 #define VX_STRING(x) #x
@@ -30,17 +33,9 @@ Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
 }
 #endif
 
-int32_t VariantFor(bool hasSse2, bool hasSse3) {
-  if (!hasSse2) return 0;
-  return hasSse3 ? 2 : 1;
-}
-
 void SelectVariant() {
-  // The feature probes run CPUID unguarded; a processor without it keeps
-  // the portable form.
-  if (CpuidSupported() == 0) {
-    VariantIndex = 0;
-    return;
-  }
-  VariantIndex = VariantFor(HasSse2() != 0, HasSse3() != 0);
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  VariantIndex = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
+  StreamingThreshold();  // CPUID now rather than in the first frame
 }

@@ -3,17 +3,16 @@
 
 #include "and_const.h"
 
-// Index into AndConstC3Variants, 0 to 6; read on every AndConstC3 call.
-// Written once, by SelectVariant at attach.
+// Index into AndConstC3Variants; read on every AndConstC3 call. Written by
+// SelectVariant only.
 extern int32_t VariantIndex;
 
-// Portable, SSE2, then SSE3 five times, then null.
-extern const AndConstC3Form AndConstC3Variants[8];
+// 0 portable, 1 SSE2, 2 to 6 SSE3; 7 AVX2 (non-temporal stores for large
+// images), 8 AVX2 with ordinary stores, 9 AVX2 with non-temporal stores;
+// then null.
+extern const AndConstC3Form AndConstC3Variants[11];
 
-// The fastest variant whose instructions the processor has: 2 with SSE2
-// and SSE3, 1 with SSE2 alone, 0 otherwise.
-int32_t VariantFor(bool hasSse2, bool hasSse3);
-
-// Sets VariantIndex from the processor probes. Called once, when the
-// library is attached, before anything else can run.
+// Sets VariantIndex: the form the environment switch names (see
+// form_choice.h) if this processor can run it, else the fastest one it can.
+// Called when the library is attached, before anything else can run.
 void SelectVariant();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "and_const.h"
+#include "streaming.h"
 
 using AndConstC3KernelFn = void (*)(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
@@ -44,4 +45,25 @@ Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
   }
   Kernel(constant, src, srcStep, dst, dstStep, width, height);
   return StatusOk;
+}
+
+// Forms with non-temporal stores for images too large for the cache: the
+// image's byte count picks the entry, which then makes the checks.
+template <AndConstC3Form Cached, AndConstC3Form Streamed, uint64_t kPixelBytes>
+Status AndConstPixelsBySize(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  const bool large = width > 0 && height > 0 &&
+                     StreamsImage(static_cast<uint64_t>(width) * kPixelBytes *
+                                  static_cast<uint64_t>(height));
+  if (large) return Streamed(src, srcStep, constant, dst, dstStep, width, height);
+  return Cached(src, srcStep, constant, dst, dstStep, width, height);
+}
+
+template <AndConstC1Form Cached, AndConstC1Form Streamed>
+Status AndConstC1BySize(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                        int32_t dstStep, int32_t width, int32_t height) {
+  const bool large = width > 0 && height > 0 &&
+                     StreamsImage(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
+  if (large) return Streamed(src, srcStep, constant, dst, dstStep, width, height);
+  return Cached(src, srcStep, constant, dst, dstStep, width, height);
 }

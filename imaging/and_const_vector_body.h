@@ -1,8 +1,15 @@
-// The kernels shared by the vector forms. A form includes this once, after
-// defining VX_VECTOR_TARGET (its target attribute) and, in an anonymous
-// namespace, LoadUnaligned(const uint8_t*), the one place the forms differ.
-// Everything here has internal linkage, so each form gets its own copy
+// The kernels shared by the vector forms, written once over
+// - the vector operations (Ops): vector width, unaligned load, kind of store;
+// - the layout: one byte per "pixel" (C1), or pixels of three or four bytes.
+// A form's file defines VX_VECTOR_TARGET (its target attribute) and VX_VEX
+// ("v" where the instructions are VEX-encoded, else "") and then includes this
+// header. Everything here has internal linkage, so each form gets its own copy
 // compiled for its own instruction set.
+//
+// An Ops type gives: Vec, kBytes (16 or 32), kStreamed, LoadAligned,
+// LoadUnaligned, Store (aligned; ordinary or non-temporal), And, Splat32, and
+// Narrow: the 16-byte Ops used for what is left of a row after the widest
+// vectors (itself for 16-byte Ops).
 #pragma once
 
 #include <emmintrin.h>
@@ -10,6 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if !defined(VX_VECTOR_TARGET) || !defined(VX_VEX)
+#error "define VX_VECTOR_TARGET and VX_VEX before including the vector body"
+#endif
 
 namespace {
 
@@ -31,19 +42,11 @@ inline void Store16(uint8_t* p, uint32_t v) {
   std::memcpy(p, &low, sizeof low);
 }
 
-inline bool IsAligned16(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
+template <size_t kAlign>
+inline bool IsAligned(const void* p) {
+  return reinterpret_cast<uintptr_t>(p) % kAlign == 0;
+}
 
-// MOVDQA written out: compilers tuned for recent processors emit MOVDQU for
-// aligned accesses too, and the fault on a misaligned address is what keeps
-// the prologues honest.
-VX_VECTOR_TARGET inline __m128i LoadAligned(const uint8_t* p) {
-  __m128i v;
-  __asm__("movdqa %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128i*>(p)));
-  return v;
-}
-VX_VECTOR_TARGET inline void StoreAligned(uint8_t* p, __m128i v) {
-  __asm__("movdqa %1, %0" : "=m"(*reinterpret_cast<__m128i*>(p)) : "x"(v));
-}
 // 8 bytes in the low half of a vector; no alignment needed.
 VX_VECTOR_TARGET inline __m128i Load64(const uint8_t* p) {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
@@ -52,51 +55,121 @@ VX_VECTOR_TARGET inline void Store64(uint8_t* p, __m128i v) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
 }
 
+// Unaligned 16-byte loads. LDDQU is written out so that the SSE3 form can
+// share the SSE2 forms' target: it is that form's only SSE3 instruction.
+struct Movdqu {
+  VX_VECTOR_TARGET static __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+};
+struct Lddqu {
+  VX_VECTOR_TARGET static __m128i Load(const uint8_t* p) {
+    __m128i v;
+    __asm__(VX_VEX "lddqu %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const __m128i*>(p)));
+    return v;
+  }
+};
+
+// 16-byte vectors. MOVDQA is written out: compilers tuned for recent
+// processors emit MOVDQU for aligned accesses too, and the fault on a
+// misaligned address is what keeps the prologues honest. Non-temporal
+// stores need the alignment as well.
+template <typename Unaligned, bool kStream>
+struct Xmm {
+  using Vec = __m128i;
+  using Narrow = Xmm;
+  static constexpr size_t kBytes = 16;
+  static constexpr bool kStreamed = kStream;
+  VX_VECTOR_TARGET static Vec LoadAligned(const uint8_t* p) {
+    Vec v;
+    __asm__(VX_VEX "movdqa %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const Vec*>(p)));
+    return v;
+  }
+  VX_VECTOR_TARGET static Vec LoadUnaligned(const uint8_t* p) { return Unaligned::Load(p); }
+  VX_VECTOR_TARGET static void Store(uint8_t* p, Vec v) {
+    if constexpr (kStream) {
+      _mm_stream_si128(reinterpret_cast<Vec*>(p), v);
+    } else {
+      __asm__(VX_VEX "movdqa %1, %0" : "=m"(*reinterpret_cast<Vec*>(p)) : "x"(v));
+    }
+  }
+  VX_VECTOR_TARGET static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+  VX_VECTOR_TARGET static Vec Splat32(uint32_t w) {
+    return _mm_set1_epi32(static_cast<int32_t>(w));
+  }
+};
+
+// Non-temporal stores are weakly ordered: fence them before the caller can
+// hand the image on.
+template <typename Ops>
+VX_VECTOR_TARGET inline void FinishStores() {
+  if constexpr (Ops::kStreamed) _mm_sfence();
+}
+
 // The source alignment is tested once per row; each answer has its own copy
 // of the loops, so they carry no test per pass.
-template <bool kAlignedSource>
-VX_VECTOR_TARGET inline __m128i LoadSource(const uint8_t* p) {
+template <typename Ops, bool kAlignedSource>
+VX_VECTOR_TARGET inline typename Ops::Vec LoadSource(const uint8_t* p) {
   if constexpr (kAlignedSource) {
-    return LoadAligned(p);
+    return Ops::LoadAligned(p);
   } else {
-    return LoadUnaligned(p);
+    return Ops::LoadUnaligned(p);
   }
 }
 
 // ---- One channel ----
 
-// 64, then 32, then 16 bytes at a time; d is 16-byte aligned.
-template <bool kAlignedSource>
-VX_VECTOR_TARGET inline void C1Vectors(const uint8_t*& s, uint8_t*& d, size_t& n, __m128i mask) {
-  while (n >= 64) {
+template <typename Ops>
+struct C1Masks {
+  typename Ops::Vec wide;
+  __m128i narrow;
+  uint32_t word;  // the constant in all four bytes
+};
+
+template <typename Ops>
+VX_VECTOR_TARGET inline C1Masks<Ops> MakeC1Masks(uint8_t constant) {
+  C1Masks<Ops> m;
+  m.word = uint32_t{constant} * 0x01010101u;
+  m.wide = Ops::Splat32(m.word);
+  m.narrow = _mm_set1_epi32(static_cast<int32_t>(m.word));
+  return m;
+}
+
+// 4, then 2, then 1 vectors at a time; d is aligned to the vector width.
+template <typename Ops, bool kAlignedSource>
+VX_VECTOR_TARGET inline void C1Vectors(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                       typename Ops::Vec mask) {
+  using Vec = typename Ops::Vec;
+  constexpr size_t W = Ops::kBytes;
+  while (n >= 4 * W) {
     // All loads before the stores: in place, nothing is stored over a byte
     // still to be read.
-    const __m128i a = LoadSource<kAlignedSource>(s);
-    const __m128i b = LoadSource<kAlignedSource>(s + 16);
-    const __m128i c = LoadSource<kAlignedSource>(s + 32);
-    const __m128i e = LoadSource<kAlignedSource>(s + 48);
-    StoreAligned(d, _mm_and_si128(a, mask));
-    StoreAligned(d + 16, _mm_and_si128(b, mask));
-    StoreAligned(d + 32, _mm_and_si128(c, mask));
-    StoreAligned(d + 48, _mm_and_si128(e, mask));
-    s += 64;
-    d += 64;
-    n -= 64;
+    const Vec a = LoadSource<Ops, kAlignedSource>(s);
+    const Vec b = LoadSource<Ops, kAlignedSource>(s + W);
+    const Vec c = LoadSource<Ops, kAlignedSource>(s + 2 * W);
+    const Vec e = LoadSource<Ops, kAlignedSource>(s + 3 * W);
+    Ops::Store(d, Ops::And(a, mask));
+    Ops::Store(d + W, Ops::And(b, mask));
+    Ops::Store(d + 2 * W, Ops::And(c, mask));
+    Ops::Store(d + 3 * W, Ops::And(e, mask));
+    s += 4 * W;
+    d += 4 * W;
+    n -= 4 * W;
   }
-  if (n >= 32) {
-    const __m128i a = LoadSource<kAlignedSource>(s);
-    const __m128i b = LoadSource<kAlignedSource>(s + 16);
-    StoreAligned(d, _mm_and_si128(a, mask));
-    StoreAligned(d + 16, _mm_and_si128(b, mask));
-    s += 32;
-    d += 32;
-    n -= 32;
+  if (n >= 2 * W) {
+    const Vec a = LoadSource<Ops, kAlignedSource>(s);
+    const Vec b = LoadSource<Ops, kAlignedSource>(s + W);
+    Ops::Store(d, Ops::And(a, mask));
+    Ops::Store(d + W, Ops::And(b, mask));
+    s += 2 * W;
+    d += 2 * W;
+    n -= 2 * W;
   }
-  if (n >= 16) {
-    StoreAligned(d, _mm_and_si128(LoadSource<kAlignedSource>(s), mask));
-    s += 16;
-    d += 16;
-    n -= 16;
+  if (n >= W) {
+    Ops::Store(d, Ops::And(LoadSource<Ops, kAlignedSource>(s), mask));
+    s += W;
+    d += W;
+    n -= W;
   }
 }
 
@@ -125,167 +198,307 @@ VX_VECTOR_TARGET inline void C1Tail(const uint8_t* s, uint8_t* d, size_t n, __m1
   if (n >= 1) *d = static_cast<uint8_t>(*s & word);
 }
 
-VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, __m128i mask,
-                                   uint32_t word) {
+template <typename Ops, bool kAlignedSource>
+VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                    const C1Masks<Ops>& m) {
+  C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);
+  if constexpr (Ops::kBytes > 16) {
+    C1Vectors<typename Ops::Narrow, kAlignedSource>(s, d, n, m.narrow);
+  }
+}
+
+template <typename Ops>
+VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n,
+                                   const C1Masks<Ops>& m) {
   const size_t r = reinterpret_cast<uintptr_t>(d) % 16;
   // Single bytes up to the next 16-byte boundary of d, unless the row ends
   // first; it then has fewer than 15 bytes and the tail takes them all.
   if (r != 0 && n >= 16 - r) {
     const size_t head = 16 - r;
-    for (size_t i = 0; i < head; ++i) d[i] = static_cast<uint8_t>(s[i] & word);
+    for (size_t i = 0; i < head; ++i) d[i] = static_cast<uint8_t>(s[i] & m.word);
     s += head;
     d += head;
     n -= head;
   }
-  if (IsAligned16(s)) {
-    C1Vectors<true>(s, d, n, mask);
-  } else {
-    C1Vectors<false>(s, d, n, mask);
+  if constexpr (Ops::kBytes > 16) {
+    // One 16-byte vector to the wide vectors' alignment.
+    if (IsAligned<16>(d) && !IsAligned<Ops::kBytes>(d) && n >= 16) {
+      using Narrow = typename Ops::Narrow;
+      Narrow::Store(d, Narrow::And(Narrow::LoadUnaligned(s), m.narrow));
+      s += 16;
+      d += 16;
+      n -= 16;
+    }
   }
-  C1Tail(s, d, n, mask, word);
+  if (IsAligned<Ops::kBytes>(s)) {
+    C1Body<Ops, true>(s, d, n, m);
+  } else {
+    C1Body<Ops, false>(s, d, n, m);
+  }
+  C1Tail(s, d, n, m.narrow, m.word);
 }
 
+template <typename Ops>
 VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width,
                                     int32_t height) {
-  const uint32_t word = uint32_t{constant} * 0x01010101u;
-  const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(word));
+  const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {
-    C1Row(src, dst, n, mask, word);
+    C1Row<Ops>(src, dst, n, m);
     // No step past the last row: the address after it may lie outside the image.
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
+  FinishStores<Ops>();
 }
 
-// ---- Three channels ----
+// ---- Pixels of three or four bytes ----
+//
+// A pass covers as many pixels as a vector has bytes: kPixel vectors. For
+// three bytes the mask repeats every three vectors (48 bytes, 16 pixels, at
+// 16 bytes), for four bytes it is the same in every vector.
 
-// The constant's bytes repeated along 48 bytes (16 pixels, three vectors),
-// and the pieces of it that the short steps use.
-struct C3Masks {
-  __m128i v0;      // c0 c1 c2 ... c0; its low half is Q0
-  __m128i v1;      // c1 c2 c0 ... c1; its low half is Q2
-  __m128i v2;      // c2 c0 c1 ... c2
-  uint32_t pixel;  // c0 c1 c2 00
-  uint32_t quad;   // c2 c0 c1 c2, bytes 8-11 of a 4-pixel step
+template <size_t kPixel>
+constexpr size_t kMaskVectors = kPixel == 3 ? 3 : 1;
+
+template <typename Ops, size_t kPixel>
+struct PixelMasks {
+  typename Ops::Vec wide[kMaskVectors<kPixel>];
+  __m128i narrow[kMaskVectors<kPixel>];
+  uint32_t pixel;  // one pixel's constant bytes, the rest zero
+  uint32_t quad;   // bytes 8-11 of the pattern, for the 4-pixel step
 };
 
-// Built from the pixel word with 64-bit lane shifts and ORs only.
-VX_VECTOR_TARGET inline C3Masks MakeC3Masks(const uint8_t* constant) {
-  C3Masks m;
-  m.pixel = uint32_t{constant[0]} | uint32_t{constant[1]} << 8 | uint32_t{constant[2]} << 16;
-  const __m128i w = _mm_cvtsi32_si128(static_cast<int32_t>(m.pixel));
-  const __m128i q0 = _mm_or_si128(_mm_or_si128(w, _mm_slli_epi64(w, 24)), _mm_slli_epi64(w, 48));
-  const __m128i t = _mm_srli_epi64(_mm_slli_epi64(w, 24), 32);  // c1 c2 00 ...
-  const __m128i q1 = _mm_or_si128(_mm_slli_epi64(q0, 8), _mm_srli_epi64(t, 8));
-  const __m128i q2 = _mm_or_si128(_mm_slli_epi64(q0, 16), t);
-  m.v0 = _mm_unpacklo_epi64(q0, q1);
-  m.v1 = _mm_unpacklo_epi64(q2, q0);
-  m.v2 = _mm_unpacklo_epi64(q1, q2);
-  m.quad = static_cast<uint32_t>(_mm_cvtsi128_si32(q1));
+// For three bytes, built from the pixel word with 64-bit lane shifts and ORs
+// only: Q0 = c0 c1 c2 c0 c1 c2 c0 c1, Q1 = c2 c0 c1 ..., Q2 = c1 c2 c0 ...,
+// and the 48-byte pattern is Q0 Q1 Q2 Q0 Q1 Q2.
+template <typename Ops, size_t kPixel>
+VX_VECTOR_TARGET inline PixelMasks<Ops, kPixel> MakePixelMasks(const uint8_t* constant) {
+  PixelMasks<Ops, kPixel> m;
+  if constexpr (kPixel == 3) {
+    m.pixel = uint32_t{constant[0]} | uint32_t{constant[1]} << 8 | uint32_t{constant[2]} << 16;
+    const __m128i w = _mm_cvtsi32_si128(static_cast<int32_t>(m.pixel));
+    const __m128i q0 =
+        _mm_or_si128(_mm_or_si128(w, _mm_slli_epi64(w, 24)), _mm_slli_epi64(w, 48));
+    const __m128i t = _mm_srli_epi64(_mm_slli_epi64(w, 24), 32);  // c1 c2 00 ...
+    const __m128i q1 = _mm_or_si128(_mm_slli_epi64(q0, 8), _mm_srli_epi64(t, 8));
+    const __m128i q2 = _mm_or_si128(_mm_slli_epi64(q0, 16), t);
+    m.narrow[0] = _mm_unpacklo_epi64(q0, q1);
+    m.narrow[1] = _mm_unpacklo_epi64(q2, q0);
+    m.narrow[2] = _mm_unpacklo_epi64(q1, q2);
+    m.quad = static_cast<uint32_t>(_mm_cvtsi128_si32(q1));
+  } else {
+    m.pixel = Load32(constant);
+    m.narrow[0] = _mm_set1_epi32(static_cast<int32_t>(m.pixel));
+    m.quad = m.pixel;
+  }
+  if constexpr (Ops::kBytes == 16) {
+    for (size_t j = 0; j < kMaskVectors<kPixel>; ++j) m.wide[j] = m.narrow[j];
+  } else {
+    // 32 bytes: the 16-byte pieces in pattern order, two to a vector.
+    constexpr size_t k = kMaskVectors<kPixel>;
+    for (size_t j = 0; j < k; ++j) {
+      m.wide[j] = Ops::Join(m.narrow[(2 * j) % k], m.narrow[(2 * j + 1) % k]);
+    }
+  }
   return m;
 }
 
-// 4 pixels, 12 bytes: 8 with Q0 and 4 with the first four bytes of Q1.
-VX_VECTOR_TARGET inline void C3Quad(const uint8_t* s, uint8_t* d, const C3Masks& m) {
+// 4 pixels at any alignment: 8 bytes with Q0, then 4 more (three-byte
+// pixels: c2 c0 c1 c2) or 8 more (four-byte pixels: Q0 again).
+template <size_t kPixel>
+VX_VECTOR_TARGET inline void PixelQuad(const uint8_t* s, uint8_t* d, __m128i v0, uint32_t quad) {
   const __m128i low = Load64(s);
-  const uint32_t high = Load32(s + 8);
-  Store64(d, _mm_and_si128(low, m.v0));
-  Store32(d + 8, high & m.quad);
+  if constexpr (kPixel == 3) {
+    const uint32_t high = Load32(s + 8);
+    Store64(d, _mm_and_si128(low, v0));
+    Store32(d + 8, high & quad);
+  } else {
+    const __m128i high = Load64(s + 8);
+    Store64(d, _mm_and_si128(low, v0));
+    Store64(d + 8, _mm_and_si128(high, v0));
+  }
 }
 
-inline void C3Pixel(const uint8_t* s, uint8_t* d, uint32_t pixel) {
-  const uint16_t low = Load16(s);
-  const uint8_t high = s[2];
-  Store16(d, low & pixel);
-  d[2] = static_cast<uint8_t>(high & (pixel >> 16));
+template <size_t kPixel>
+inline void PixelOne(const uint8_t* s, uint8_t* d, uint32_t pixel) {
+  if constexpr (kPixel == 3) {
+    const uint16_t low = Load16(s);
+    const uint8_t high = s[2];
+    Store16(d, low & pixel);
+    d[2] = static_cast<uint8_t>(high & (pixel >> 16));
+  } else {
+    Store32(d, Load32(s) & pixel);
+  }
 }
 
-// Pixels that bring an even destination offset r (mod 16) to a 16-byte
-// boundary: the least p with r + 3p a multiple of 16.
+// Pixels that bring a destination offset r (mod 16) to a 16-byte boundary:
+// the least p with r + kPixel * p a multiple of 16. Three-byte rows come here
+// with even offsets, four-byte rows with multiples of 4.
+template <size_t kPixel>
 constexpr size_t ProloguePixels(uintptr_t r) {
   if (r == 0) return 0;
-  if (r >= 14) return 6;
-  if (r >= 12) return 12;
-  if (r >= 10) return 2;
-  if (r >= 8) return 8;
-  if (r >= 6) return 14;
-  if (r >= 4) return 4;
-  return 10;
+  if constexpr (kPixel == 4) {
+    return (16 - r) / 4;
+  } else {
+    if (r >= 14) return 6;
+    if (r >= 12) return 12;
+    if (r >= 10) return 2;
+    if (r >= 8) return 8;
+    if (r >= 6) return 14;
+    if (r >= 4) return 4;
+    return 10;
+  }
 }
-static_assert((2 + 3 * ProloguePixels(2)) % 16 == 0 && (4 + 3 * ProloguePixels(4)) % 16 == 0 &&
-              (6 + 3 * ProloguePixels(6)) % 16 == 0 && (8 + 3 * ProloguePixels(8)) % 16 == 0 &&
-              (10 + 3 * ProloguePixels(10)) % 16 == 0 &&
-              (12 + 3 * ProloguePixels(12)) % 16 == 0 &&
-              (14 + 3 * ProloguePixels(14)) % 16 == 0);
+static_assert((2 + 3 * ProloguePixels<3>(2)) % 16 == 0 &&
+              (4 + 3 * ProloguePixels<3>(4)) % 16 == 0 &&
+              (6 + 3 * ProloguePixels<3>(6)) % 16 == 0 &&
+              (8 + 3 * ProloguePixels<3>(8)) % 16 == 0 &&
+              (10 + 3 * ProloguePixels<3>(10)) % 16 == 0 &&
+              (12 + 3 * ProloguePixels<3>(12)) % 16 == 0 &&
+              (14 + 3 * ProloguePixels<3>(14)) % 16 == 0);
+static_assert((4 + 4 * ProloguePixels<4>(4)) % 16 == 0 &&
+              (8 + 4 * ProloguePixels<4>(8)) % 16 == 0 &&
+              (12 + 4 * ProloguePixels<4>(12)) % 16 == 0);
 
-// 16 pixels (three vectors) at a time, then 8 and 4; d is 16-byte aligned.
-template <bool kAlignedSource>
-VX_VECTOR_TARGET inline void C3Vectors(const uint8_t*& s, uint8_t*& d, size_t& n,
-                                       const C3Masks& m) {
+// Offsets the prologue cannot align with whole pixels take 4-pixel steps
+// only (three-byte rows: odd offsets, as the prologue is sized for even ones).
+template <size_t kPixel>
+constexpr uintptr_t kPrologueGrain = kPixel == 3 ? 2 : 4;
+
+// One pass; d is aligned to the vector width. All loads come before the
+// stores: in place, nothing is stored over a byte still to be read.
+template <typename Ops, size_t kPixel, bool kAlignedSource>
+VX_VECTOR_TARGET inline void PixelPass(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                       typename Ops::Vec m0, typename Ops::Vec m1,
+                                       typename Ops::Vec m2) {
+  using Vec = typename Ops::Vec;
+  constexpr size_t W = Ops::kBytes;
+  const Vec a = LoadSource<Ops, kAlignedSource>(s);
+  const Vec b = LoadSource<Ops, kAlignedSource>(s + W);
+  const Vec c = LoadSource<Ops, kAlignedSource>(s + 2 * W);
+  if constexpr (kPixel == 3) {
+    Ops::Store(d, Ops::And(a, m0));
+    Ops::Store(d + W, Ops::And(b, m1));
+    Ops::Store(d + 2 * W, Ops::And(c, m2));
+  } else {
+    const Vec e = LoadSource<Ops, kAlignedSource>(s + 3 * W);
+    Ops::Store(d, Ops::And(a, m0));
+    Ops::Store(d + W, Ops::And(b, m1));
+    Ops::Store(d + 2 * W, Ops::And(c, m2));
+    Ops::Store(d + 3 * W, Ops::And(e, m0));
+  }
+  s += kPixel * W;
+  d += kPixel * W;
+  n -= W;
+}
+
+// Whole passes while they fit.
+template <typename Ops, size_t kPixel, bool kAlignedSource>
+VX_VECTOR_TARGET inline void PixelPasses(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                         const typename Ops::Vec* masks) {
+  using Vec = typename Ops::Vec;
+  constexpr size_t k = kMaskVectors<kPixel>;
   // Values, not the struct's memory: the stores' memory outputs would
   // otherwise make the compiler reload the masks on every pass.
-  const __m128i v0 = m.v0, v1 = m.v1, v2 = m.v2;
-  while (n >= 16) {
-    const __m128i a = LoadSource<kAlignedSource>(s);
-    const __m128i b = LoadSource<kAlignedSource>(s + 16);
-    const __m128i c = LoadSource<kAlignedSource>(s + 32);
-    StoreAligned(d, _mm_and_si128(a, v0));
-    StoreAligned(d + 16, _mm_and_si128(b, v1));
-    StoreAligned(d + 32, _mm_and_si128(c, v2));
-    s += 48;
-    d += 48;
-    n -= 16;
-  }
+  const Vec m0 = masks[0], m1 = masks[1 % k], m2 = masks[2 % k];
+  while (n >= Ops::kBytes) PixelPass<Ops, kPixel, kAlignedSource>(s, d, n, m0, m1, m2);
+}
+
+// After the passes, fewer than 16 pixels: one 8-pixel step (three bytes: a
+// vector and 8 bytes; four bytes: two vectors), then one 4-pixel step. d is
+// 16-byte aligned.
+template <typename Ops, size_t kPixel, bool kAlignedSource>
+VX_VECTOR_TARGET inline void PixelSteps(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                        const PixelMasks<Ops, kPixel>& m) {
+  using Narrow = typename Ops::Narrow;
+  const __m128i v0 = m.narrow[0];
   if (n >= 8) {
-    const __m128i a = LoadSource<kAlignedSource>(s);
-    const __m128i b = Load64(s + 16);
-    StoreAligned(d, _mm_and_si128(a, v0));
-    Store64(d + 16, _mm_and_si128(b, v1));
-    s += 24;
-    d += 24;
+    const __m128i a = LoadSource<Narrow, kAlignedSource>(s);
+    if constexpr (kPixel == 3) {
+      const __m128i b = Load64(s + 16);
+      Narrow::Store(d, _mm_and_si128(a, v0));
+      Store64(d + 16, _mm_and_si128(b, m.narrow[1]));
+    } else {
+      const __m128i b = LoadSource<Narrow, kAlignedSource>(s + 16);
+      Narrow::Store(d, _mm_and_si128(a, v0));
+      Narrow::Store(d + 16, _mm_and_si128(b, v0));
+    }
+    s += 8 * kPixel;
+    d += 8 * kPixel;
     n -= 8;
   }
   if (n >= 4) {
-    C3Quad(s, d, m);
-    s += 12;
-    d += 12;
+    PixelQuad<kPixel>(s, d, v0, m.quad);
+    s += 4 * kPixel;
+    d += 4 * kPixel;
     n -= 4;
   }
 }
 
-VX_VECTOR_TARGET inline void C3Row(const uint8_t* s, uint8_t* d, size_t n, const C3Masks& m) {
-  const uintptr_t address = reinterpret_cast<uintptr_t>(d);
-  // Short rows, and rows with an odd destination, take 4-pixel steps only;
-  // the prologue is sized for even offsets.
-  if (n < 32 || address % 2 != 0) {
-    for (; n >= 4; n -= 4, s += 12, d += 12) C3Quad(s, d, m);
-  } else {
-    const size_t head = ProloguePixels(address % 16);
-    for (size_t i = 0; i < head; ++i, s += 3, d += 3) C3Pixel(s, d, m.pixel);
-    n -= head;
-    if (IsAligned16(s)) {
-      C3Vectors<true>(s, d, n, m);
-    } else {
-      C3Vectors<false>(s, d, n, m);
-    }
+template <typename Ops, size_t kPixel, bool kAlignedSource>
+VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n,
+                                       const PixelMasks<Ops, kPixel>& m) {
+  PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);
+  if constexpr (Ops::kBytes > 16) {
+    PixelPasses<typename Ops::Narrow, kPixel, kAlignedSource>(s, d, n, m.narrow);
   }
-  for (; n > 0; --n, s += 3, d += 3) C3Pixel(s, d, m.pixel);
+  PixelSteps<Ops, kPixel, kAlignedSource>(s, d, n, m);
 }
 
-VX_VECTOR_TARGET inline void C3Rows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                    uint8_t* dst, int32_t dstStep, int32_t width,
-                                    int32_t height) {
-  const C3Masks m = MakeC3Masks(constant);
+template <typename Ops, size_t kPixel>
+VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
+                                      const PixelMasks<Ops, kPixel>& m) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(d);
+  if (n < 32 || address % kPrologueGrain<kPixel> != 0) {
+    for (; n >= 4; n -= 4, s += 4 * kPixel, d += 4 * kPixel) {
+      PixelQuad<kPixel>(s, d, m.narrow[0], m.quad);
+    }
+  } else {
+    const size_t head = ProloguePixels<kPixel>(address % 16);
+    for (size_t i = 0; i < head; ++i, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
+    n -= head;
+    if constexpr (Ops::kBytes > 16) {
+      // To the wide vectors' alignment with 16-byte vectors: a 16-pixel pass
+      // of three-byte pixels (48 bytes), one vector of four-byte pixels.
+      if (!IsAligned<Ops::kBytes>(d)) {
+        using Narrow = typename Ops::Narrow;
+        if constexpr (kPixel == 3) {
+          if (n >= 16) {
+            PixelPass<Narrow, kPixel, false>(s, d, n, m.narrow[0], m.narrow[1], m.narrow[2]);
+          }
+        } else {
+          Narrow::Store(d, Narrow::And(Narrow::LoadUnaligned(s), m.narrow[0]));
+          s += 16;
+          d += 16;
+          n -= 4;
+        }
+      }
+    }
+    if (IsAligned<Ops::kBytes>(s)) {
+      PixelBody<Ops, kPixel, true>(s, d, n, m);
+    } else {
+      PixelBody<Ops, kPixel, false>(s, d, n, m);
+    }
+  }
+  for (; n > 0; --n, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
+}
+
+template <typename Ops, size_t kPixel>
+VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src,
+                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                                       int32_t width, int32_t height) {
+  const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {
-    C3Row(src, dst, n, m);
+    PixelRow<Ops, kPixel>(src, dst, n, m);
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
+  FinishStores<Ops>();
 }
 
 }  // namespace

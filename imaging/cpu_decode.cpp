@@ -43,6 +43,67 @@ int32_t AvxUsable(const CpuidSource& cpu) {
   return (cpu.ReadXcr0() & sseAndAvxState) == sseAndAvxState ? 1 : 0;
 }
 
+int32_t HasAvx2(const CpuidSource& cpu) {
+  if (MaxBasicLeaf(cpu) < 7) return 0;
+  return Bit(cpu.Cpuid(7, 0).ebx, 5);
+}
+
+int32_t Avx2Usable(const CpuidSource& cpu) {
+  return AvxUsable(cpu) != 0 && HasAvx2(cpu) != 0 ? 1 : 0;
+}
+
+namespace {
+
+struct CacheFound {
+  uint32_t level = 0;
+  uint64_t bytes = 0;
+};
+
+// Leaves 4 and 0x8000001D share a layout: one sub-leaf per cache, type in
+// EAX bits 0-4 (0: no more caches, 2: instructions only), level in bits 5-7,
+// the geometry in EBX and ECX.
+CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf) {
+  CacheFound found;
+  for (uint32_t sub = 0; sub < 16; ++sub) {
+    const CpuidResult r = cpu.Cpuid(leaf, sub);
+    const uint32_t type = r.eax & 0x1Fu;
+    if (type == 0) break;
+    if (type == 2) continue;
+    const uint32_t level = (r.eax >> 5) & 0x7u;
+    const uint64_t ways = ((r.ebx >> 22) & 0x3FFu) + 1;
+    const uint64_t partitions = ((r.ebx >> 12) & 0x3FFu) + 1;
+    const uint64_t lineBytes = (r.ebx & 0xFFFu) + 1;
+    const uint64_t sets = uint64_t{r.ecx} + 1;
+    const uint64_t bytes = ways * partitions * lineBytes * sets;
+    if (level > found.level || (level == found.level && bytes > found.bytes)) {
+      found.level = level;
+      found.bytes = bytes;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+uint64_t LastLevelCacheBytes(const CpuidSource& cpu) {
+  if (MaxBasicLeaf(cpu) >= 4) {
+    const CacheFound found = ScanCacheLeaf(cpu, 4);
+    if (found.bytes != 0) return found.bytes;
+  }
+  const uint32_t maxExtended = cpu.Cpuid(0x80000000u, 0).eax;
+  if (maxExtended >= 0x8000001Du) {
+    const CacheFound found = ScanCacheLeaf(cpu, 0x8000001Du);
+    if (found.bytes != 0) return found.bytes;
+  }
+  if (maxExtended >= 0x80000006u) {
+    const CpuidResult r = cpu.Cpuid(0x80000006u, 0);
+    const uint64_t l3 = uint64_t{r.edx >> 18} * (512u << 10);  // in 512 KiB units
+    const uint64_t l2 = uint64_t{r.ecx >> 16} << 10;           // in KiB
+    return l3 != 0 ? l3 : l2;
+  }
+  return 0;
+}
+
 uint32_t CoresPerPackage(const CpuidSource& cpu) {
   if (MaxBasicLeaf(cpu) < 4) return 1;
   return (cpu.Cpuid(4, 0).eax >> 26) + 1;

@@ -73,6 +73,14 @@ int32_t HasSse41(const CpuidSource& cpu);
 int32_t HasSse42(const CpuidSource& cpu);
 int32_t HasMovbe(const CpuidSource& cpu);
 int32_t AvxUsable(const CpuidSource& cpu);
+// Leaf 7 (sub-leaf 0), EBX bit 5, where leaf 0 reports leaf 7; else 0.
+int32_t HasAvx2(const CpuidSource& cpu);
+// AvxUsable and HasAvx2: the AVX2 forms can run.
+int32_t Avx2Usable(const CpuidSource& cpu);
+// Bytes of the largest cache of the highest level that the deterministic
+// cache leaves report (leaf 4, else 0x80000000 + 0x1D), else of the L3 or L2
+// that leaf 0x80000006 reports; 0 when none does.
+uint64_t LastLevelCacheBytes(const CpuidSource& cpu);
 uint32_t CoresPerPackage(const CpuidSource& cpu);
 int32_t HasLongMode(const CpuidSource& cpu);
 int32_t VendorMatches(const CpuidSource& cpu);

@@ -15,6 +15,7 @@ ctx() { sed -n "s/^$1: //p" "$res/context.txt" | head -1; }
 
 # method size source mask gbps, from the medians of the native run.
 jq -r '.benchmarks[] | select(.aggregate_name == "median")
+       | select(.run_name | startswith("frame/"))
        | (.run_name | split("/")) as $n
        | "\($n[1]) \($n[2]) \($n[3]) \($n[4]) \(.bytes_per_second / 1e9)"' \
   "$res/native.json" >"$res/native.txt"
@@ -32,7 +33,12 @@ sizes="320x240 640x480 1920x1080 3840x2160"
 native_methods=$(jq -r '.context.methods' "$res/native.json" | sed 's/^memcpy //')
 selected_native=$(jq -r '.context.selected_variant' "$res/native.json")
 selected_win32=$(sed -n 's/^# selected_variant: //p' "$res/win32.csv")
-form_of() { case "$1" in 0) echo portable ;; 1) echo sse2 ;; *) echo sse3 ;; esac; }
+form_of() {
+  case "$1" in
+    0) echo portable ;; 1) echo sse2 ;; 7) echo avx2 ;; 8) echo avx2-cached ;;
+    9) echo avx2-streamed ;; *) echo sse3 ;;
+  esac
+}
 sel_native=$(form_of "$selected_native")
 repetitions=$(jq -r '.benchmarks[0].repetitions' "$res/native.json")
 rounds=$(sed -n 's/^# rounds: //p' "$res/win32.csv")
@@ -176,8 +182,13 @@ done
 colour_of() {  # one colour per method in every panel
   case "$1" in
     per-byte) echo '#999999' ;; opencv) echo '#2e8b57' ;; portable) echo '#6baed6' ;;
-    sse2 | sse2-direct) echo '#f0a030' ;; sse3 | sse3-direct) echo '#d95f02' ;;
-    process) echo '#7b3294' ;; vexelchroma) echo '#c51b7d' ;; G) echo '#8c6d31' ;;
+    sse2 | sse2-direct | process-sse2) echo '#f0a030' ;;
+    sse3 | sse3-direct | process-sse3) echo '#d95f02' ;;
+    avx2 | avx2-direct | process-avx2) echo '#1b9e77' ;;
+    avx2-cached | avx2-cached-direct | process-avx2-cached) echo '#66c2a5' ;;
+    avx2-streamed | avx2-streamed-direct | process-avx2-streamed) echo '#0b5d45' ;;
+    process-portable) echo '#6baed6' ;; process) echo '#7b3294' ;;
+    vexelchroma) echo '#c51b7d' ;; G) echo '#8c6d31' ;;
     *) echo '#000000' ;;
   esac
 }

@@ -1,8 +1,10 @@
 // Frame throughput of the AndConstC3 forms against memcpy of the same bytes
-// (the bandwidth limit), a per-byte loop and OpenCV's bitwise_and, all in one
-// run so that their ratios hold whatever the machine is doing.
+// (the bandwidth limit), a per-byte loop and OpenCV's bitwise_and, and of the
+// AndConstC4 forms against memcpy of their own frames, all in one run so that
+// their ratios hold whatever the machine is doing.
 //
-// Names: frame/<method>/<width>x<height>/<aligned|unaligned>/<distinct|equal|none>.
+// Names: frame/<method>/<width>x<height>/<aligned|unaligned>/<distinct|equal|none>
+// for three-byte pixels, frame4/... for four-byte pixels.
 // Bytes per second count the frame's bytes once (read once, written once).
 
 #include <benchmark/benchmark.h>
@@ -21,7 +23,9 @@
 
 #include "and_const.h"
 #include "and_const_dispatch.h"
+#include "form_choice.h"
 #include "per_byte.h"
+#include "streaming.h"
 
 namespace {
 
@@ -39,8 +43,13 @@ constexpr size_t kUnalignedOffset = 1;
 
 const uint8_t kDistinctMask[3] = {0x00, 0x00, 0xFF};  // keeps red
 const uint8_t kEqualMask[3] = {0xFF, 0xFF, 0xFF};     // one-channel path
+// Four bytes: keep red and alpha of RGBA, or everything (one-channel path).
+const uint8_t kDistinctMask4[4] = {0xFF, 0x00, 0x00, 0xFF};
+const uint8_t kEqualMask4[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-int32_t RowStep(int32_t width) { return (width * 3 + 3) / 4 * 4; }
+int32_t RowStep(int32_t width, int32_t pixelBytes) {
+  return (width * pixelBytes + 3) / 4 * 4;
+}
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -60,8 +69,8 @@ Buffer Allocate(size_t bytes) {
 // Source and destination frames of one size; the source starts at an offset
 // from an aligned allocation.
 struct Frames {
-  Frames(int32_t w, int32_t h, size_t sourceOffset)
-      : width(w), height(h), step(RowStep(w)),
+  Frames(int32_t w, int32_t h, size_t sourceOffset, int32_t pixelBytes = 3)
+      : width(w), height(h), step(RowStep(w, pixelBytes)),
         bytes(static_cast<size_t>(step) * static_cast<size_t>(h)),
         sourceBuffer(Allocate(bytes + sourceOffset)), destination(Allocate(bytes)) {
     uint8_t* s = sourceBuffer.get() + sourceOffset;
@@ -81,12 +90,13 @@ struct Frames {
   uint8_t* dst() const { return destination.get(); }
 };
 
-// One pair of frames per size and alignment, shared by every method.
-Frames& FramesFor(FrameSize size, bool aligned) {
-  static std::map<std::tuple<int32_t, int32_t, bool>, std::unique_ptr<Frames>> cache;
-  auto& slot = cache[{size.width, size.height, aligned}];
+// One pair of frames per size, alignment and pixel size, shared by every method.
+Frames& FramesFor(FrameSize size, bool aligned, int32_t pixelBytes = 3) {
+  static std::map<std::tuple<int32_t, int32_t, bool, int32_t>, std::unique_ptr<Frames>> cache;
+  auto& slot = cache[{size.width, size.height, aligned, pixelBytes}];
   if (!slot) {
-    slot = std::make_unique<Frames>(size.width, size.height, aligned ? 0 : kUnalignedOffset);
+    slot = std::make_unique<Frames>(size.width, size.height, aligned ? 0 : kUnalignedOffset,
+                                    pixelBytes);
   }
   return *slot;
 }
@@ -113,13 +123,26 @@ struct Method {
   AndConstC3Form form;  // null for memcpy
 };
 
-// The vector forms are reached through the table, so a build without them
-// still benchmarks the rest.
+// The forms as the dispatch table holds them, those this processor can run.
 std::vector<Method> Methods() {
-  std::vector<Method> methods{{"per-byte", RunPerByte}, {"opencv", RunOpenCv},
-                              {"portable", AndConstC3Variants[0]}};
-  if (AndConstC3Variants[1] != nullptr) methods.push_back({"sse2", AndConstC3Variants[1]});
-  if (AndConstC3Variants[2] != nullptr) methods.push_back({"sse3", AndConstC3Variants[2]});
+  std::vector<Method> methods{{"per-byte", RunPerByte}, {"opencv", RunOpenCv}};
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  for (const int32_t v : {0, 1, 2, int32_t{kVariantAvx2}, int32_t{kVariantAvx2Cached},
+                          int32_t{kVariantAvx2Streamed}}) {
+    if (VariantRuns(v, features)) methods.push_back({VariantName(v), AndConstC3Variants[v]});
+  }
+  return methods;
+}
+
+std::vector<Method> FourByteMethods() {
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  std::vector<Method> methods{{"portable", AndConstC4Portable}};
+  if (features.sse2) methods.push_back({"sse2", AndConstC4Sse2});
+  if (features.avx2) {
+    methods.push_back({"avx2", AndConstC4Avx2});
+    methods.push_back({"avx2-cached", AndConstC4Avx2Cached});
+    methods.push_back({"avx2-streamed", AndConstC4Avx2Streamed});
+  }
   return methods;
 }
 
@@ -132,28 +155,29 @@ void SetThroughput(benchmark::State& state, const Frames& f) {
                           static_cast<int64_t>(f.bytes));
 }
 
-void RegisterAll() {
+void RegisterFrames(const char* group, int32_t pixelBytes, const std::vector<Method>& methods,
+                    const uint8_t* distinct, const uint8_t* equal) {
   for (const FrameSize size : kSizes) {
     for (const bool aligned : {true, false}) {
       const std::string where = SizeName(size) + (aligned ? "/aligned" : "/unaligned");
-      benchmark::RegisterBenchmark(("frame/memcpy/" + where + "/none").c_str(),
-                                   [size, aligned](benchmark::State& state) {
-                                     const Frames& f = FramesFor(size, aligned);
+      benchmark::RegisterBenchmark((std::string(group) + "/memcpy/" + where + "/none").c_str(),
+                                   [size, aligned, pixelBytes](benchmark::State& state) {
+                                     const Frames& f = FramesFor(size, aligned, pixelBytes);
                                      for (auto _ : state) {
                                        std::memcpy(f.dst(), f.source, f.bytes);
                                        benchmark::ClobberMemory();
                                      }
                                      SetThroughput(state, f);
                                    });
-      for (const Method& m : Methods()) {
-        for (const bool equal : {false, true}) {
-          const uint8_t* mask = equal ? kEqualMask : kDistinctMask;
-          const std::string name =
-              "frame/" + m.name + "/" + where + (equal ? "/equal" : "/distinct");
+      for (const Method& m : methods) {
+        for (const bool isEqual : {false, true}) {
+          const uint8_t* mask = isEqual ? equal : distinct;
+          const std::string name = std::string(group) + "/" + m.name + "/" + where +
+                                   (isEqual ? "/equal" : "/distinct");
           const AndConstC3Form form = m.form;
           benchmark::RegisterBenchmark(
-              name.c_str(), [size, aligned, form, mask](benchmark::State& state) {
-                const Frames& f = FramesFor(size, aligned);
+              name.c_str(), [size, aligned, pixelBytes, form, mask](benchmark::State& state) {
+                const Frames& f = FramesFor(size, aligned, pixelBytes);
                 for (auto _ : state) {
                   form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
                   benchmark::ClobberMemory();
@@ -166,29 +190,46 @@ void RegisterAll() {
   }
 }
 
+void RegisterAll() {
+  RegisterFrames("frame", 3, Methods(), kDistinctMask, kEqualMask);
+  RegisterFrames("frame4", 4, FourByteMethods(), kDistinctMask4, kEqualMask4);
+}
+
 // Every method must write the portable form's bytes, or its speed means
 // nothing. Odd sizes and padded rows reach the kernels' edge paths.
 bool OutputsAgree() {
+  struct Group {
+    int32_t pixelBytes;
+    AndConstC3Form portable;
+    std::vector<Method> methods;
+    const uint8_t* masks[2];
+  };
+  const Group groups[] = {
+      {3, AndConstC3Portable, Methods(), {kDistinctMask, kEqualMask}},
+      {4, AndConstC4Portable, FourByteMethods(), {kDistinctMask4, kEqualMask4}},
+  };
   bool ok = true;
   const FrameSize sizes[] = {{67, 5}, {33, 3}, {320, 4}};
-  for (const FrameSize size : sizes) {
-    for (const bool aligned : {true, false}) {
-      Frames f(size.width, size.height, aligned ? 0 : kUnalignedOffset);
-      for (const uint8_t* mask : {kDistinctMask, kEqualMask}) {
-        std::vector<uint8_t> expected(f.bytes, 0xA5);
-        AndConstC3Portable(f.source, f.step, mask, expected.data(), f.step, f.width, f.height);
-        for (const Method& m : Methods()) {
-          std::memset(f.dst(), 0xA5, f.bytes);
-          m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
-          // Padding bytes are not the primitive's; OpenCV may not keep them.
-          for (int32_t y = 0; y < f.height; ++y) {
-            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(f.step);
-            if (std::memcmp(f.dst() + row, expected.data() + row,
-                            static_cast<size_t>(f.width) * 3) != 0) {
-              std::fprintf(stderr, "%s differs from the portable form at %dx%d row %d\n",
-                           m.name.c_str(), f.width, f.height, y);
-              ok = false;
-              break;
+  for (const Group& g : groups) {
+    for (const FrameSize size : sizes) {
+      for (const bool aligned : {true, false}) {
+        Frames f(size.width, size.height, aligned ? 0 : kUnalignedOffset, g.pixelBytes);
+        for (const uint8_t* mask : g.masks) {
+          std::vector<uint8_t> expected(f.bytes, 0xA5);
+          g.portable(f.source, f.step, mask, expected.data(), f.step, f.width, f.height);
+          for (const Method& m : g.methods) {
+            std::memset(f.dst(), 0xA5, f.bytes);
+            m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
+            // Padding bytes are not the primitive's; OpenCV may not keep them.
+            for (int32_t y = 0; y < f.height; ++y) {
+              const size_t row = static_cast<size_t>(y) * static_cast<size_t>(f.step);
+              if (std::memcmp(f.dst() + row, expected.data() + row,
+                              static_cast<size_t>(f.width * g.pixelBytes)) != 0) {
+                std::fprintf(stderr, "%s (%d bytes a pixel) differs from the portable form at "
+                             "%dx%d row %d\n", m.name.c_str(), g.pixelBytes, f.width, f.height, y);
+                ok = false;
+                break;
+              }
             }
           }
         }
@@ -250,12 +291,19 @@ int main(int argc, char** argv) {
   std::string forms;
   for (const Method& m : Methods()) forms += (forms.empty() ? "" : " ") + m.name;
   benchmark::AddCustomContext("methods", "memcpy " + forms);
+  std::string forms4;
+  for (const Method& m : FourByteMethods()) forms4 += (forms4.empty() ? "" : " ") + m.name;
+  benchmark::AddCustomContext("methods4", "memcpy " + forms4);
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("opencv", CV_VERSION);
   benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
   // The form the DLL's attach code would pick on this processor.
-  SelectVariant();
-  benchmark::AddCustomContext("selected_variant", std::to_string(VariantIndex));
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  const int32_t selected = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
+  benchmark::AddCustomContext("selected_variant", std::to_string(selected));
+  benchmark::AddCustomContext("selected_form", VariantName(selected));
+  benchmark::AddCustomContext("streaming_threshold_bytes", std::to_string(StreamingThreshold()));
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,11 @@
 // Frame throughput through the product: Vexelchroma.dll loaded as a host
 // loads it, Process called per frame, against memcpy of the same bytes in the
-// same 32-bit process. The portable form cannot be chosen inside the DLL, so
-// it is measured from vx_imaging linked into this program, on the same frames.
+// same 32-bit process. "process" runs the form the library chooses itself;
+// "process-<form>" runs a copy of the library loaded with that form forced
+// through VEXELCHROMA_FORM (each copy is a module of its own, so each keeps
+// its own choice), for every form this processor can run. The "-direct"
+// methods call the same forms from vx_imaging linked into this program:
+// Process's own cost is the difference.
 //
 // Prints CSV on stdout (lines starting with # are context); each figure is the
 // fastest of several samples, and the methods take turns within every round
@@ -21,9 +25,11 @@
 
 #include "and_const.h"
 #include "and_const_dispatch.h"
+#include "form_choice.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
 #include "hostkit/frames.h"
+#include "streaming.h"
 
 namespace {
 
@@ -86,6 +92,8 @@ class Frames {
 };
 
 struct Effect {
+  std::string form;      // forced through the switch; empty: the library's own choice
+  std::string copyPath;  // the copy loaded for a forced form, deleted at the end
   HMODULE module = nullptr;
   void* object = nullptr;
   ProcessFn process = nullptr;
@@ -98,9 +106,28 @@ std::string ExeDirectory() {
   return path.substr(0, path.find_last_of("\\/") + 1);
 }
 
+// Loads the library, or for a forced form a copy of it under a name of its
+// own with the switch set while it attaches.
 bool OpenEffect(Effect& effect) {
-  const std::string path = ExeDirectory() + "Vexelchroma.dll";
+  std::string path = ExeDirectory() + "Vexelchroma.dll";
+  if (!effect.form.empty()) {
+    char temp[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH) {
+      std::fprintf(stderr, "no temporary folder\n");
+      return false;
+    }
+    effect.copyPath = std::string(temp) + "vx_bench_" + effect.form + ".dll";
+    if (!CopyFileA(path.c_str(), effect.copyPath.c_str(), FALSE)) {
+      std::fprintf(stderr, "CopyFile to %s failed, error %lu\n", effect.copyPath.c_str(),
+                   GetLastError());
+      return false;
+    }
+    path = effect.copyPath;
+    SetEnvironmentVariableA(kFormVariable, effect.form.c_str());
+  }
   effect.module = LoadLibraryA(path.c_str());
+  if (!effect.form.empty()) SetEnvironmentVariableA(kFormVariable, nullptr);
   if (effect.module == nullptr) {
     std::fprintf(stderr, "LoadLibrary(%s) failed, error %lu\n", path.c_str(), GetLastError());
     return false;
@@ -124,44 +151,59 @@ bool OpenEffect(Effect& effect) {
 void CloseEffect(Effect& effect) {
   if (effect.object != nullptr) CallDestructor(effect.object, 1);  // bit 0: free
   if (effect.module != nullptr) FreeLibrary(effect.module);
+  if (!effect.copyPath.empty()) DeleteFileA(effect.copyPath.c_str());
 }
 
 const uint8_t kRedMask[3] = {0x00, 0x00, 0xFF};  // what Process builds for red
 
 struct Method {
-  const char* name;
-  AndConstC3Form form;  // null: one of the two below
-  bool isMemcpy;
-  bool isProcess;
+  std::string name;
+  AndConstC3Form form;   // called directly; null: memcpy or Process
+  const Effect* effect;  // Process of this library; null: memcpy or a direct call
 };
 
-std::vector<Method> Methods() {
-  std::vector<Method> methods{{"memcpy", nullptr, true, false},
-                              {"process", nullptr, false, true},
-                              {"portable", AndConstC3Portable, false, false}};
-  // The same forms as in the DLL, called directly: Process's own cost shows
-  // as the difference.
-  if (AndConstC3Variants[1] != nullptr)
-    methods.push_back({"sse2-direct", AndConstC3Variants[1], false, false});
-  if (AndConstC3Variants[2] != nullptr)
-    methods.push_back({"sse3-direct", AndConstC3Variants[2], false, false});
+// Every form this processor can run, through a library copy with the form
+// forced and called directly, after memcpy and the library's own choice.
+std::vector<Method> Methods(const std::vector<Effect>& effects) {
+  std::vector<Method> methods{{"memcpy", nullptr, nullptr}, {"process", nullptr, &effects[0]}};
+  for (size_t i = 1; i < effects.size(); ++i) {
+    methods.push_back({"process-" + effects[i].form, nullptr, &effects[i]});
+  }
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  methods.push_back({"portable", AndConstC3Portable, nullptr});
+  const int32_t direct[] = {1, 2, kVariantAvx2, kVariantAvx2Cached, kVariantAvx2Streamed};
+  for (const int32_t v : direct) {
+    if (VariantRuns(v, features)) {
+      methods.push_back({std::string(VariantName(v)) + "-direct", AndConstC3Variants[v], nullptr});
+    }
+  }
   return methods;
 }
 
-void RunOnce(const Method& m, const Effect& effect, Frames& f) {
-  if (m.isMemcpy) {
-    std::memcpy(f.destination(), f.source(), f.bytes());
-  } else if (m.isProcess) {
+// The forms the switch can force that this processor runs.
+std::vector<std::string> ForcedForms() {
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  std::vector<std::string> forms;
+  for (const char* name : {"portable", "sse2", "sse3", "avx2", "avx2-cached", "avx2-streamed"}) {
+    if (VariantRuns(VariantNamed(name), features)) forms.push_back(name);
+  }
+  return forms;
+}
+
+void RunOnce(const Method& m, Frames& f) {
+  if (m.effect != nullptr) {
     FrameDescriptor* inputs[1] = {f.input()};
     FrameDescriptor* outputs[1] = {f.output()};
-    effect.process(effect.object, inputs, outputs, 0);
-  } else {
+    m.effect->process(m.effect->object, inputs, outputs, 0);
+  } else if (m.form != nullptr) {
     m.form(f.source(), f.step(), kRedMask, f.destination(), f.step(), f.width(), f.height());
+  } else {
+    std::memcpy(f.destination(), f.source(), f.bytes());
   }
 }
 
-// Process must write what the portable form writes, or its speed means nothing.
-bool OutputsAgree(const Effect& effect) {
+// Every method must write what the portable form writes, or its speed means nothing.
+bool OutputsAgree(const std::vector<Method>& methods) {
   const FrameSize sizes[] = {{67, 5}, {33, 3}, {320, 4}};
   bool ok = true;
   for (const FrameSize size : sizes) {
@@ -170,13 +212,13 @@ bool OutputsAgree(const Effect& effect) {
       std::vector<uint8_t> expected(f.bytes(), 0xA5);
       AndConstC3Portable(f.source(), f.step(), kRedMask, expected.data(), f.step(), f.width(),
                          f.height());
-      for (const Method& m : Methods()) {
-        if (m.isMemcpy) continue;
+      for (const Method& m : methods) {
+        if (m.form == nullptr && m.effect == nullptr) continue;  // memcpy
         std::memset(f.destination(), 0xA5, f.bytes());
-        RunOnce(m, effect, f);
+        RunOnce(m, f);
         if (std::memcmp(f.destination(), expected.data(), f.bytes()) != 0) {
-          std::fprintf(stderr, "%s differs from the portable form at %dx%d\n", m.name, size.width,
-                       size.height);
+          std::fprintf(stderr, "%s differs from the portable form at %dx%d\n", m.name.c_str(),
+                       size.width, size.height);
           ok = false;
         }
       }
@@ -185,13 +227,11 @@ bool OutputsAgree(const Effect& effect) {
   return ok;
 }
 
-// What the attach code chooses, decided by the same code linked here.
+// What the attach code chooses, worked out by the same code linked here.
 int32_t SelectedVariant() {
-  const int32_t saved = VariantIndex;
-  SelectVariant();
-  const int32_t chosen = VariantIndex;
-  VariantIndex = saved;
-  return chosen;
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  return ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
 }
 
 std::string CpuName() {
@@ -245,43 +285,55 @@ int main(int argc, char** argv) {
     sampleMib = 0;
   }
 
-  Effect effect;
-  if (!OpenEffect(effect)) return 1;
-  if (!OutputsAgree(effect)) return 1;
+  // The library's own choice first, then one copy per forced form.
+  std::vector<Effect> effects(1);
+  for (const std::string& form : ForcedForms()) {
+    effects.emplace_back();
+    effects.back().form = form;
+  }
+  bool opened = true;
+  for (Effect& effect : effects) opened = opened && OpenEffect(effect);
+  const std::vector<Method> methods = Methods(effects);
+  if (!opened || !OutputsAgree(methods)) {
+    for (Effect& effect : effects) CloseEffect(effect);
+    return 1;
+  }
 
   std::printf("# cpu: %s\n", CpuName().c_str());
   std::printf("# wine: %s\n", WineVersion().c_str());
   std::printf("# compiler: %s\n", __VERSION__);
-  std::printf("# selected_variant: %d\n", SelectedVariant());
+  const int32_t selected = SelectedVariant();
+  std::printf("# selected_variant: %d\n", selected);
+  std::printf("# selected_form: %s\n", VariantName(selected));
+  std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
   std::printf("# rounds: %d\n", rounds);
   std::printf("method,size,source,ns_per_frame,bytes_per_frame,gb_per_s,ratio_to_memcpy\n");
 
-  const std::vector<Method> methods = Methods();
   for (const FrameSize size : kSizes) {
     for (const size_t offset : {size_t{0}, kUnalignedOffset}) {
       Frames f(size, offset);
       const double wanted = sampleMib * 1024.0 * 1024.0 / static_cast<double>(f.bytes());
       const int framesPerSample = std::max(1, static_cast<int>(wanted));
       std::vector<double> best(methods.size(), 1e30);
-      for (const Method& m : methods) RunOnce(m, effect, f);  // warm caches and pages
+      for (const Method& m : methods) RunOnce(m, f);  // warm caches and pages
       for (int r = 0; r < rounds; ++r) {
         for (size_t k = 0; k < methods.size(); ++k) {
           LARGE_INTEGER t0, t1;
           QueryPerformanceCounter(&t0);
-          for (int n = 0; n < framesPerSample; ++n) RunOnce(methods[k], effect, f);
+          for (int n = 0; n < framesPerSample; ++n) RunOnce(methods[k], f);
           QueryPerformanceCounter(&t1);
           best[k] = std::min(best[k], Seconds(t0, t1) / framesPerSample);
         }
       }
       for (size_t k = 0; k < methods.size(); ++k) {
         const double gbps = static_cast<double>(f.bytes()) / best[k] / 1e9;
-        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name, size.width, size.height,
+        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name.c_str(), size.width, size.height,
                     offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
                     static_cast<unsigned>(f.bytes()), gbps, best[0] / best[k]);
       }
       std::fflush(stdout);
     }
   }
-  CloseEffect(effect);
+  for (Effect& effect : effects) CloseEffect(effect);
   return 0;
 }

@@ -1,17 +1,20 @@
 // Every form of the AND primitives against the portable one, on layouts
 // chosen to reach each path of the vector kernels: widths around their
-// thresholds, every start offset modulo 16, steps that move rows off
-// alignment, in place, and rows that end at a no-access page.
+// thresholds, every start offset modulo the widest vector, steps that move
+// rows off alignment, in place, and rows that end at a no-access page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "and_const.h"
+#include "forced_form.h"
 #include "forms.h"
 #include "guarded_region.h"
+#include "streaming.h"
 
 namespace {
 
@@ -54,7 +57,12 @@ class PixelForms : public ::testing::TestWithParam<PixelForm> {
  protected:
   void SetUp() override {
     if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
+    if (GetParam().forcedForm != nullptr) {
+      forced_.emplace(GetParam().forcedForm);
+      ASSERT_TRUE(forced_->taken()) << "the switch did not select " << GetParam().forcedForm;
+    }
   }
+  void TearDown() override { forced_.reset(); }
   int32_t PixelBytes() const { return GetParam().pixelBytes; }
   size_t ConstantBytes() const { return static_cast<size_t>(PixelBytes()); }
   // Reports the first failing layout only: one fault breaks thousands.
@@ -65,6 +73,9 @@ class PixelForms : public ::testing::TestWithParam<PixelForm> {
                   << diff;
     return false;
   }
+
+ private:
+  std::optional<ForcedForm> forced_;
 };
 
 class C1Forms : public ::testing::TestWithParam<C1Form> {
@@ -83,8 +94,8 @@ class C1Forms : public ::testing::TestWithParam<C1Form> {
 TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
   for (const int32_t w : SweepWidths(130, {255, 256, 257, 1000, 1921})) {
     const int32_t row = w * PixelBytes();
-    for (size_t so = 0; so < 16; ++so) {
-      for (size_t d = 0; d < 16; ++d) {
+    for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
+      for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
         const Layout layout{w, 2, row + Pad(static_cast<size_t>(w) + so),
                             row + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
         if (!Agrees(layout, kConstants[(static_cast<size_t>(w) + so + d) % kConstantCount])) {
@@ -106,7 +117,7 @@ TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
       for (const int32_t ss : steps) {
         for (const int32_t ds : steps) {
           for (const size_t so : {0u, 1u, 6u}) {
-            for (const size_t d : {0u, 1u, 2u, 8u, 13u}) {
+            for (const size_t d : {0u, 1u, 2u, 8u, 13u, 24u}) {
               const Layout layout{w, h, ss, ds, so, d, false};
               const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
               if (!Agrees(layout, kConstants[pick % kConstantCount])) return;
@@ -120,7 +131,7 @@ TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
 
 TEST_P(PixelForms, MatchPortableInPlace) {
   for (const int32_t w : SweepWidths(130, {1000})) {
-    for (size_t off = 0; off < 16; ++off) {
+    for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
       for (size_t c = 0; c < kConstantCount; ++c) {
         const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + c);
         if (!Agrees({w, 3, step, step, off, off, true}, kConstants[c])) return;
@@ -144,6 +155,7 @@ TEST_P(PixelForms, KnownPixels) {
       {{0xAB, 0xCD, 0xEF, 0x12}, {0xFF, 0xFF, 0xFF, 0xFF}, {0xAB, 0xCD, 0xEF, 0x12}},
       {{0xAB, 0xCD, 0xEF, 0x12}, {0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}},
       {{0xAB, 0xCD, 0xEF, 0x12}, {0xFF, 0xFF, 0xFF, 0x00}, {0xAB, 0xCD, 0xEF, 0x00}},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, {0xF0, 0x3C, 0x81, 0x7E}, {0xF0, 0x3C, 0x81, 0x7E}},
   };
   const size_t bytes = ConstantBytes();
   // One pixel, and a row long enough for the vector loops.
@@ -180,7 +192,9 @@ const Refusal kRefusals[] = {
     {"null destination", false, false, true, 16, 16, 4, 2, StatusNullPointer},
     {"null source and width 0", true, false, false, 16, 16, 0, 2, StatusNullPointer},
     {"null destination and step 0", false, false, true, 16, 0, 4, 2, StatusNullPointer},
+    {"null source and step 0", true, false, false, 0, 16, 4, 2, StatusNullPointer},
     {"source step 0", false, false, false, 0, 16, 4, 2, StatusStepError},
+    {"destination step 0", false, false, false, 16, 0, 4, 2, StatusStepError},
     {"source step 0 and height 0", false, false, false, 0, 16, 4, 0, StatusStepError},
     {"bottom-up destination", false, false, false, 16, -16, 4, 2, StatusStepError},
     {"most negative source step", false, false, false, INT32_MIN, 16, 4, 2, StatusStepError},
@@ -188,7 +202,9 @@ const Refusal kRefusals[] = {
     {"width -1", false, false, false, 16, 16, -1, 2, StatusSizeError},
     {"height 0", false, false, false, 16, 16, 4, 0, StatusSizeError},
     {"height -5", false, false, false, 16, 16, 4, -5, StatusSizeError},
+    {"most negative height", false, false, false, 16, 16, 4, INT32_MIN, StatusSizeError},
 };
+
 
 TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
   for (const Refusal& r : kRefusals) {
@@ -294,7 +310,7 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
   // One row starting right after a no-access page, at each offset from it.
   for (const int32_t w : widths) {
     const size_t rowBytes = static_cast<size_t>(w) * bytesPerUnit;
-    for (size_t off = 0; off < 16; ++off) {
+    for (size_t off = 0; off < 32; ++off) {
       uint8_t* src = srcRegion.begin() + off;
       uint8_t* dst = dstRegion.begin() + off;
       Bytes bytes(static_cast<uint64_t>(w) * 16 + off);
@@ -329,8 +345,8 @@ TEST_P(PixelForms, NeverTouchBeyondTheRows) {
 
 TEST_P(C1Forms, MatchPortableForEveryWidthAndStartOffsets) {
   for (const int32_t w : SweepWidths(200, {255, 256, 257, 1000, 4099})) {
-    for (size_t so = 0; so < 16; ++so) {
-      for (size_t d = 0; d < 16; ++d) {
+    for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
+      for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
         const Layout layout{w, 2, w + Pad(static_cast<size_t>(w) + so),
                             w + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
         if (!Agrees(layout, kC1Constants[(static_cast<size_t>(w) + so + d) % kC1ConstantCount])) {
@@ -349,7 +365,7 @@ TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
       for (const int32_t ss : steps) {
         for (const int32_t ds : steps) {
           for (const size_t so : {0u, 1u, 6u}) {
-            for (const size_t d : {0u, 1u, 2u, 8u, 15u}) {
+            for (const size_t d : {0u, 1u, 2u, 8u, 15u, 24u}) {
               const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
               if (!Agrees({w, h, ss, ds, so, d, false}, kC1Constants[pick % kC1ConstantCount])) {
                 return;
@@ -364,7 +380,7 @@ TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
 
 TEST_P(C1Forms, MatchPortableInPlace) {
   for (const int32_t w : SweepWidths(200, {1000})) {
-    for (size_t off = 0; off < 16; ++off) {
+    for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
       const uint8_t c = kC1Constants[(static_cast<size_t>(w) + off) % kC1ConstantCount];
       const int32_t step = w + Pad(static_cast<size_t>(w) + off);
       if (!Agrees({w, 3, step, step, off, off, true}, c)) return;
@@ -392,6 +408,45 @@ TEST_P(C1Forms, NeverTouchBeyondTheRows) {
     RowsEndingAtAGuard(widths, 1, constant, 1,
                        [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
                            int32_t h) { return GetParam().run(s, ss, c, d, ds, w, h); });
+  }
+}
+
+// A destination step shorter than a row is accepted; rows then overlap and
+// are done in order, so each later row overwrites the earlier one's tail.
+TEST(PortableForm, RowsInOrderWhenTheStepIsShorterThanTheRow) {
+  uint8_t src[18];
+  for (uint8_t i = 0; i < 18; ++i) src[i] = static_cast<uint8_t>(0x10 + i);
+  uint8_t dst[14];
+  std::memset(dst, 0xEE, sizeof dst);
+  const uint8_t mask[3] = {0xFF, 0x0F, 0xF0};
+  ASSERT_EQ(AndConstC3Portable(src, 6, mask, dst, 3, 2, 3), StatusOk);
+  for (int i = 0; i < 14; ++i) {
+    const int row = i < 6 ? i / 3 : 2;  // the last row to cover byte i
+    const int inRow = i - 3 * row;
+    const uint8_t expected =
+        i < 12 ? static_cast<uint8_t>(src[6 * row + inRow] & mask[inRow % 3]) : uint8_t{0xEE};
+    EXPECT_EQ(dst[i], expected) << "byte " << i;
+  }
+}
+
+// The entries that pick their stores by size, on images just past the
+// threshold: the non-temporal path through the entry a frame takes.
+TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
+  if (!ProcessorHas(Needs::Avx2)) GTEST_SKIP() << "this processor lacks the instructions";
+  const PixelForm forms[] = {{"Avx2", AndConstC3Avx2, Needs::Avx2, 3},
+                             {"Avx2", AndConstC4Avx2, Needs::Avx2, 4}};
+  for (const PixelForm& form : forms) {
+    const int32_t width = 4096;
+    const uint64_t rowBytes = uint64_t{width} * static_cast<uint64_t>(form.pixelBytes);
+    const int32_t height = static_cast<int32_t>(StreamingThreshold() / rowBytes + 2);
+    ASSERT_TRUE(StreamsImage(rowBytes * static_cast<uint64_t>(height)));
+    const int32_t step = static_cast<int32_t>(rowBytes) + 4;
+    for (const Constant& c : {kConstants[0], kConstants[3]}) {  // three-channel, one-channel
+      const Layout layout{width, height, step, step, 5, 8, false};
+      const std::string diff = ComparePixels(form, layout, c.bytes);
+      EXPECT_TRUE(diff.empty()) << form.pixelBytes << " bytes a pixel, " << Describe(layout)
+                                << ", constant " << Hex(c.bytes, 4) << ": " << diff;
+    }
   }
 }
 

@@ -125,6 +125,94 @@ TEST(FeatureBits, AvxUsableNeedsTheSystemToSaveTheRegisters) {
   }
 }
 
+TEST(FeatureBits, Avx2NeedsLeaf7AndTheAvxState) {
+  constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28, kAvx2 = 1u << 5;
+  struct Case {
+    const char* what;
+    uint32_t maxLeaf, leaf1Ecx, leaf7Ebx;
+    uint64_t xcr0;
+    int32_t hasAvx2, usable;
+  };
+  const Case cases[] = {
+      {"everything", 7, kOsxsave | kAvx, kAvx2, 0x7, 1, 1},
+      {"only bit 5 of leaf 7", 13, kOsxsave | kAvx, ~0u ^ kAvx2, 0x7, 0, 0},
+      {"leaf 7 beyond the highest leaf", 6, kOsxsave | kAvx, kAvx2, 0x7, 0, 0},
+      {"AVX state not saved", 7, kOsxsave | kAvx, kAvx2, 0x3, 1, 0},
+      {"no OSXSAVE", 7, kAvx, kAvx2, 0x7, 1, 0},
+      {"no AVX", 7, kOsxsave, kAvx2, 0x7, 1, 0},
+  };
+  for (const Case& c : cases) {
+    FakeCpu cpu;
+    cpu.Set(0, {c.maxLeaf, 0, 0, 0}).Set(1, {0, 0, c.leaf1Ecx, 0}).Set(7, {0, c.leaf7Ebx, 0, 0});
+    cpu.Xcr0(c.xcr0);
+    EXPECT_EQ(decode::HasAvx2(cpu), c.hasAvx2) << c.what;
+    EXPECT_EQ(decode::Avx2Usable(cpu), c.usable) << c.what;
+    if (c.maxLeaf < 7) {
+      EXPECT_FALSE(cpu.Asked(7)) << c.what << ": leaf 7 asked";
+    }
+  }
+}
+
+// A sub-leaf of leaves 4 and 0x8000001D. Type 1 data, 2 instructions, 3 unified.
+CpuidResult Cache(uint32_t type, uint32_t level, uint32_t ways, uint32_t lineBytes,
+                  uint32_t sets, uint32_t partitions = 1) {
+  return {type | level << 5, (ways - 1) << 22 | (partitions - 1) << 12 | (lineBytes - 1),
+          sets - 1, 0};
+}
+
+TEST(Leaves, LastLevelCacheFromTheDeterministicLeavesFirst) {
+  constexpr uint64_t KiB = 1024, MiB = 1024 * KiB;
+  FakeCpu intel;  // 48 KiB L1d, 32 KiB L1i, 1.25 MiB L2, 24 MiB L3 (12 ways, 2 partitions)
+  intel.Set(0, {0x1B, 0, 0, 0})
+      .Set(4, Cache(1, 1, 12, 64, 64), 0)
+      .Set(4, Cache(2, 1, 8, 64, 64), 1)
+      .Set(4, Cache(3, 2, 10, 64, 2048), 2)
+      .Set(4, Cache(3, 3, 12, 64, 16384, 2), 3)
+      .Set(0x80000000u, {0x80000008u, 0, 0, 0})
+      .Set(0x80000006u, {0, 0, 1280u << 16, 0});
+  FakeCpu amd;  // leaf 4 empty; 32 MiB L3 per complex in 0x8000001D, 256 MiB in 0x80000006
+  amd.Set(0, {0x10, 0, 0, 0})
+      .Set(0x80000000u, {0x80000022u, 0, 0, 0})
+      .Set(0x8000001Du, Cache(1, 1, 8, 64, 64), 0)
+      .Set(0x8000001Du, Cache(2, 1, 8, 64, 64), 1)
+      .Set(0x8000001Du, Cache(3, 2, 8, 64, 1024), 2)
+      .Set(0x8000001Du, Cache(3, 3, 16, 64, 32768), 3)
+      .Set(0x80000006u, {0, 0, 512u << 16, 512u << 18});
+  FakeCpu instructionsOnly;  // an instruction cache never counts
+  instructionsOnly.Set(0, {4, 0, 0, 0})
+      .Set(4, Cache(3, 2, 8, 64, 512), 0)
+      .Set(4, Cache(2, 3, 16, 64, 65536), 1);
+  FakeCpu leaf4Hidden;  // leaf 4 lies beyond the highest leaf: 0x80000006 answers
+  leaf4Hidden.Set(0, {2, 0, 0, 0})
+      .Set(4, Cache(3, 3, 16, 64, 65536), 0)
+      .Set(0x80000000u, {0x80000006u, 0, 0, 0})
+      .Set(0x80000006u, {0, 0, 512u << 16, 32u << 18});
+  FakeCpu l2Only;  // 0x80000006 with no L3 reported
+  l2Only.Set(0, {1, 0, 0, 0})
+      .Set(0x80000000u, {0x80000008u, 0, 0, 0})
+      .Set(0x80000006u, {0, 0, 256u << 16, 0});
+  FakeCpu none;
+  none.Set(0, {1, 0, 0, 0}).Set(0x80000000u, {0x80000004u, 0, 0, 0});
+  struct Case {
+    const char* what;
+    const FakeCpu* cpu;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {"leaf 4", &intel, 24 * MiB},
+      {"leaf 0x8000001D before 0x80000006", &amd, 32 * MiB},
+      {"an instruction cache never counts", &instructionsOnly, 256 * KiB},
+      {"leaf 0x80000006 L3", &leaf4Hidden, 16 * MiB},
+      {"leaf 0x80000006 L2", &l2Only, 256 * KiB},
+      {"nothing reported", &none, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode::LastLevelCacheBytes(*c.cpu), c.expected) << c.what;
+  }
+  EXPECT_FALSE(leaf4Hidden.Asked(4)) << "leaf 4 asked beyond the highest leaf";
+  EXPECT_FALSE(none.Asked(0x80000006u)) << "leaf 0x80000006 asked beyond the highest leaf";
+}
+
 TEST(Leaves, CoresPerPackageComesFromLeaf4WhenItExists) {
   struct Case {
     uint32_t maxLeaf, leaf4Eax;

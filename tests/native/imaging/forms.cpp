@@ -9,28 +9,18 @@
 
 namespace {
 
-template <int32_t kIndex>
-Status ThroughDispatch(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  const int32_t saved = VariantIndex;
-  VariantIndex = kIndex;
-  const Status status = AndConstC3(src, srcStep, constant, dst, dstStep, width, height);
-  VariantIndex = saved;
-  return status;
-}
-
 constexpr size_t kMargin = 32;
 
-// Storage for one image with its first row at a chosen offset modulo 16 and
-// kMargin bytes on either side.
+// Storage for one image with its first row at a chosen offset modulo 32 (the
+// widest vector) and kMargin bytes on either side.
 struct Plane {
   std::vector<uint8_t> storage;
   size_t first = 0;  // index of the image's first byte
   size_t span = 0;   // bytes from the first row's start to the last row's end
 
-  Plane(size_t imageSpan, size_t offset) : storage(imageSpan + 2 * kMargin + 16), span(imageSpan) {
+  Plane(size_t imageSpan, size_t offset) : storage(imageSpan + 2 * kMargin + 32), span(imageSpan) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kMargin;
-    first = kMargin + (offset + 16 - at % 16) % 16;
+    first = kMargin + (offset + 32 - at % 32) % 32;
   }
   uint8_t* image() { return storage.data() + first; }
   // The compared window: the image and kMargin bytes each side.
@@ -111,24 +101,40 @@ std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Referenc
 }  // namespace
 
 const std::vector<PixelForm>& AllC3Forms() {
-  static const std::vector<PixelForm> forms = {
-      {"Portable", AndConstC3Portable, Needs::Nothing, 3},
-      {"Sse2", AndConstC3Sse2, Needs::Sse2, 3},
-      {"Sse3", AndConstC3Sse3, Needs::Sse3, 3},
-      {"Variant0", ThroughDispatch<0>, Needs::Nothing, 3},
-      {"Variant1", ThroughDispatch<1>, Needs::Sse2, 3},
-      {"Variant2", ThroughDispatch<2>, Needs::Sse3, 3},
-      {"Variant3", ThroughDispatch<3>, Needs::Sse3, 3},
-      {"Variant4", ThroughDispatch<4>, Needs::Sse3, 3},
-      {"Variant5", ThroughDispatch<5>, Needs::Sse3, 3},
-      {"Variant6", ThroughDispatch<6>, Needs::Sse3, 3},
-  };
+  static const std::vector<PixelForm> forms = [] {
+    std::vector<PixelForm> f = {
+        {"Portable", AndConstC3Portable, Needs::Nothing, 3},
+        {"Sse2", AndConstC3Sse2, Needs::Sse2, 3},
+        {"Sse3", AndConstC3Sse3, Needs::Sse3, 3},
+        {"Avx2", AndConstC3Avx2, Needs::Avx2, 3},
+        {"Avx2Cached", AndConstC3Avx2Cached, Needs::Avx2, 3},
+        {"Avx2Streamed", AndConstC3Avx2Streamed, Needs::Avx2, 3},
+    };
+    // Through the dispatch entry, with the form chosen as at attach.
+    const char* const forced[] = {"portable", "sse2",        "sse3",
+                                  "avx2",     "avx2-cached", "avx2-streamed"};
+    for (const char* name : forced) {
+      const int32_t variant = VariantNamed(name);
+      const Needs needs = variant == 0   ? Needs::Nothing
+                          : variant == 1 ? Needs::Sse2
+                          : variant == 2 ? Needs::Sse3
+                                         : Needs::Avx2;
+      std::string label = "Dispatch_";
+      for (const char* c = name; *c != '\0'; ++c) label += *c == '-' ? '_' : *c;
+      f.push_back({label, AndConstC3, needs, 3, name});
+    }
+    return f;
+  }();
   return forms;
 }
 
 const std::vector<PixelForm>& AllC4Forms() {
   static const std::vector<PixelForm> forms = {
       {"Portable", AndConstC4Portable, Needs::Nothing, 4},
+      {"Sse2", AndConstC4Sse2, Needs::Sse2, 4},
+      {"Avx2", AndConstC4Avx2, Needs::Avx2, 4},
+      {"Avx2Cached", AndConstC4Avx2Cached, Needs::Avx2, 4},
+      {"Avx2Streamed", AndConstC4Avx2Streamed, Needs::Avx2, 4},
       {"Best", BestAndConstC4Form(), Needs::Nothing, 4},
   };
   return forms;
@@ -139,6 +145,9 @@ const std::vector<C1Form>& AllC1Forms() {
       {"Portable", AndConstC1Portable, Needs::Nothing},
       {"Sse2", AndConstC1Sse2, Needs::Sse2},
       {"Sse3", AndConstC1Sse3, Needs::Sse3},
+      {"Avx2", AndConstC1Avx2, Needs::Avx2},
+      {"Avx2Cached", AndConstC1Avx2Cached, Needs::Avx2},
+      {"Avx2Streamed", AndConstC1Avx2Streamed, Needs::Avx2},
   };
   return forms;
 }
@@ -151,6 +160,8 @@ bool ProcessorHas(Needs needs) {
       return CpuidSupported() != 0 && HasSse2() != 0;
     case Needs::Sse3:
       return CpuidSupported() != 0 && HasSse2() != 0 && HasSse3() != 0;
+    case Needs::Avx2:
+      return CpuidSupported() != 0 && Avx2Usable() != 0;
   }
   return false;
 }

@@ -10,7 +10,7 @@
 
 #include "and_const.h"
 
-enum class Needs { Nothing, Sse2, Sse3 };
+enum class Needs { Nothing, Sse2, Sse3, Avx2 };
 
 // A form over pixels of three or four bytes; both share one signature.
 struct PixelForm {
@@ -18,6 +18,8 @@ struct PixelForm {
   AndConstC3Form run;
   Needs needs;
   int32_t pixelBytes;
+  // For AndConstC3 itself: the form to force while it runs (ForcedForm).
+  const char* forcedForm = nullptr;
 };
 
 struct C1Form {
@@ -26,8 +28,8 @@ struct C1Form {
   Needs needs;
 };
 
-// The portable, SSE2 and SSE3 entries, and AndConstC3 with VariantIndex at
-// each of 0 to 6.
+// Every three-byte entry (the table holds these, see probes_test.cpp), and
+// AndConstC3 with each form that the switch can force.
 const std::vector<PixelForm>& AllC3Forms();
 // Every four-byte form.
 const std::vector<PixelForm>& AllC4Forms();
@@ -35,11 +37,14 @@ const std::vector<C1Form>& AllC1Forms();
 
 bool ProcessorHas(Needs needs);
 
+// Start offsets worth sweeping: every one modulo the form's widest vector.
+inline size_t OffsetsFor(Needs needs) { return needs == Needs::Avx2 ? 32 : 16; }
+
 // Test names and messages show a form by its name.
 inline void PrintTo(const PixelForm& form, std::ostream* out) { *out << form.name; }
 inline void PrintTo(const C1Form& form, std::ostream* out) { *out << form.name; }
 
-// An image's rows in memory: the first row starts at `offset` modulo 16.
+// An image's rows in memory: the first row starts at `offset` modulo 32.
 struct Layout {
   int32_t width;   // pixels for three and four channels, bytes for one
   int32_t height;

@@ -8,6 +8,9 @@
 
 #include "and_const_dispatch.h"
 #include "cpu_probes.h"
+#include "forced_form.h"
+#include "form_choice.h"
+#include "streaming.h"
 
 namespace {
 
@@ -94,30 +97,116 @@ TEST(Probes, LookUpDescriptorWithAnEmptyTable) {
   EXPECT_EQ(LookUpDescriptor(empty), -1);
 }
 
-TEST(Variant, ChosenFromSse2AndSse3) {
+TEST(Probes, Avx2UsableOnlyWithTheAvxState) {
+  const CpuidResult leaf7 = Reference(7);
+  const bool reported = Reference(0).eax >= 7 && (leaf7.ebx >> 5 & 1u) != 0;
+  EXPECT_EQ(HasAvx2(), reported ? 1 : 0);
+  EXPECT_EQ(Avx2Usable(), reported && AvxUsable() == 1 ? 1 : 0);
+}
+
+constexpr ProcessorFeatures kNone{false, false, false};
+constexpr ProcessorFeatures kSse2{true, false, false};
+constexpr ProcessorFeatures kSse3{true, true, false};
+constexpr ProcessorFeatures kAvx2{true, true, true};
+
+TEST(Variant, FastestTheFeaturesAllow) {
   struct Case {
-    bool sse2, sse3;
+    const char* what;
+    ProcessorFeatures features;
     int32_t expected;
   };
-  const Case cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 2}};
+  const Case cases[] = {
+      {"nothing", kNone, 0},
+      {"SSE3 without SSE2", {false, true, false}, 0},
+      {"SSE2", kSse2, 1},
+      {"SSE2 and SSE3", kSse3, 2},
+      {"AVX2", kAvx2, kVariantAvx2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(VariantFor(c.features), c.expected) << c.what;
+}
+
+// A forced form runs only where the processor can run it; anything else
+// keeps the normal choice.
+TEST(Variant, ForcedOnlyWhereItRuns) {
+  struct Case {
+    const char* forced;
+    ProcessorFeatures features;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {nullptr, kAvx2, kVariantAvx2},
+      {"", kAvx2, kVariantAvx2},
+      {"portable", kAvx2, 0},
+      {"portable", kNone, 0},
+      {"sse2", kAvx2, 1},
+      {"SSE3", kAvx2, 2},
+      {"sse3", kSse2, 1},
+      {"avx2", kSse3, 2},
+      {"avx2-cached", kAvx2, kVariantAvx2Cached},
+      {"Avx2-Streamed", kAvx2, kVariantAvx2Streamed},
+      {"avx2-streamed", kSse2, 1},
+      {"avx2", kNone, 0},
+      {"sse", kAvx2, kVariantAvx2},
+      {"avx2 ", kAvx2, kVariantAvx2},
+      {"avx2-cachedx", kSse3, 2},
+      {"7", kAvx2, kVariantAvx2},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(VariantFor(c.sse2, c.sse3), c.expected) << "SSE2 " << c.sse2 << ", SSE3 " << c.sse3;
+    EXPECT_EQ(ChooseVariant(c.forced, c.features), c.expected)
+        << "forced \"" << (c.forced ? c.forced : "(none)") << "\" with SSE2 " << c.features.sse2
+        << ", SSE3 " << c.features.sse3 << ", AVX2 " << c.features.avx2;
   }
+}
+
+TEST(Variant, NamesRoundTrip) {
+  for (int32_t v = 0; v < kVariantCount; ++v) {
+    const int32_t named = VariantNamed(VariantName(v));
+    EXPECT_EQ(AndConstC3Variants[named], AndConstC3Variants[v]) << "variant " << v;
+  }
+  EXPECT_EQ(VariantNamed(nullptr), -1);
 }
 
 TEST(Variant, SelectedForThisProcessor) {
   const CpuidResult leaf1 = Reference(1);
   const bool sse2 = (leaf1.edx >> 26 & 1u) != 0, sse3 = (leaf1.ecx & 1u) != 0;
-  const int32_t expected = sse2 ? (sse3 ? 2 : 1) : 0;
-  const int32_t saved = VariantIndex;
-  SelectVariant();
+  const int32_t expected = Avx2Usable() == 1 ? kVariantAvx2 : sse2 ? (sse3 ? 2 : 1) : 0;
+  const ForcedForm none("");
   EXPECT_EQ(VariantIndex, expected) << "SSE2 " << sse2 << ", SSE3 " << sse3;
-  VariantIndex = saved;
 }
 
-TEST(Variant, TableEndsWithNull) {
-  EXPECT_EQ(AndConstC3Variants[7], nullptr);
-  for (size_t i = 0; i < 7; ++i) EXPECT_NE(AndConstC3Variants[i], nullptr) << "slot " << i;
+TEST(Variant, TableHoldsTheFormsInOrderThenNull) {
+  const AndConstC3Form expected[kVariantCount + 1] = {
+      AndConstC3Portable,   AndConstC3Sse2, AndConstC3Sse3,         AndConstC3Sse3,
+      AndConstC3Sse3,       AndConstC3Sse3, AndConstC3Sse3,         AndConstC3Avx2,
+      AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr};
+  for (int32_t i = 0; i <= kVariantCount; ++i) {
+    EXPECT_EQ(AndConstC3Variants[i], expected[i]) << "slot " << i;
+  }
+}
+
+TEST(FourBytes, BestFormTheFeaturesAllow) {
+  EXPECT_EQ(BestAndConstC4FormFor(kNone), AndConstC4Portable);
+  EXPECT_EQ(BestAndConstC4FormFor(kSse2), AndConstC4Sse2);
+  EXPECT_EQ(BestAndConstC4FormFor(kSse3), AndConstC4Sse2);
+  EXPECT_EQ(BestAndConstC4FormFor(kAvx2), AndConstC4Avx2);
+  EXPECT_EQ(BestAndConstC4Form(), BestAndConstC4FormFor(ThisProcessorFeatures()));
+}
+
+TEST(Streaming, HalfTheLastLevelCacheOrOfTheFallback) {
+  struct Case {
+    uint64_t cache;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {32u << 20, 16u << 20},
+      {0, static_cast<uint32_t>(kFallbackLastLevelCacheBytes / 2)},
+      {1, 1},
+      {uint64_t{1} << 40, UINT32_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StreamingThresholdFor(c.cache), c.expected) << c.cache << " bytes of cache";
+  }
+  EXPECT_EQ(StreamingThreshold(), StreamingThresholdFor(LastLevelCacheBytes()));
 }
 
 }  // namespace

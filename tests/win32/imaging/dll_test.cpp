@@ -1,13 +1,16 @@
 // The built library as the host loads it: frames keep the chosen channel,
-// and the variant chosen at attach is the one this processor supports.
-#include <cpuid.h>
+// and the form chosen at attach is the one the switch names where this
+// processor can run it, else the fastest it can. ctest runs this program
+// once with the switch unset and once per forced form.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "and_const_dispatch.h"
 #include "call_shifted.h"
+#include "form_choice.h"
 #include "forms.h"
 #include "frame.h"
 #include "hostapi/host_interface.h"
@@ -61,7 +64,7 @@ TEST_F(Library, FramesKeepOneChannelAndTheRowPadding) {
   for (int32_t channel = 2; channel >= 0; --channel) {
     uint32_t n = 0;
     for (const Case& c : cases) {
-      const uint32_t shift = kStackShifts[n++ % 4];
+      const uint32_t shift = kStackShifts[n++ % kStackShiftCount];
       SetChannel(channel, shift);
       HostFrame input(c.width, c.height, c.inputOffset, n);
       HostFrame output(c.width, c.height, c.outputOffset, n + 99);
@@ -69,35 +72,45 @@ TEST_F(Library, FramesKeepOneChannelAndTheRowPadding) {
       Process(input, output, shift);
       const std::string diff = FirstDifference(output.Window(), expected);
       EXPECT_TRUE(diff.empty()) << "channel " << channel << ", " << c.width << "x" << c.height
-                                << ", ESP mod 16 = " << shift << ": " << diff;
+                                << ", ESP mod 32 = " << shift << ": " << diff;
     }
   }
 }
 
 // Which form ran shows only where source and destination overlap without
 // coinciding: the portable form then feeds its own output forward byte by
-// byte, the vector forms load whole blocks before storing. The library
-// must give the vector result wherever the processor has SSE2.
-TEST_F(Library, RunsTheVectorFormsWhereTheProcessorHasThem) {
-  unsigned eax, ebx, ecx, edx;
-  ASSERT_TRUE(__get_cpuid(1, &eax, &ebx, &ecx, &edx));
-  const bool sse2 = (edx >> 26 & 1u) != 0;
+// byte, the vector forms load whole blocks (48 or 96 bytes) before storing.
+// The output lies two pixels on, so a kept byte lands on a byte of its own
+// channel and survives the mask again.
+TEST_F(Library, RunsTheFormChosenAtAttach) {
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  const int32_t expected = ChooseVariant(given ? forced : nullptr, features);
 
   SetChannel(0, 0);  // red: mask 00 00 FF
   const uint8_t mask[3] = {0x00, 0x00, 0xFF};
-  const int32_t width = 64, step = 64 * 3;
+  const int32_t width = 128, step = 128 * 3;
   auto overlapped = [&](auto&& run) {
-    HostFrame buffer(width + 1, 1, 0, 5);  // a little room for the shifted output
-    run(buffer.data(), buffer.data() + 2);
+    HostFrame buffer(width + 2, 1, 0, 5);  // room for the shifted output
+    run(buffer.data(), buffer.data() + 6);
     return buffer.Window();
   };
-  const std::vector<uint8_t> portable = overlapped([&](uint8_t* in, uint8_t* out) {
-    AndConstC3Portable(in, step, mask, out, step, width, 1);
-  });
-  const std::vector<uint8_t> vector = overlapped([&](uint8_t* in, uint8_t* out) {
-    AndConstC3Sse2(in, step, mask, out, step, width, 1);
-  });
-  ASSERT_NE(portable, vector) << "this layout does not tell the forms apart";
+  auto byForm = [&](int32_t variant) {
+    return overlapped([&](uint8_t* in, uint8_t* out) {
+      AndConstC3Variants[variant](in, step, mask, out, step, width, 1);
+    });
+  };
+  // Forms of different block sizes must leave different bytes here.
+  std::vector<int32_t> distinct = {0, 1};
+  if (features.avx2) distinct.push_back(kVariantAvx2);
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    for (size_t j = i + 1; j < distinct.size(); ++j) {
+      ASSERT_NE(byForm(distinct[i]), byForm(distinct[j]))
+          << "this layout does not tell " << VariantName(distinct[i]) << " from "
+          << VariantName(distinct[j]);
+    }
+  }
   const std::vector<uint8_t> library = overlapped([&](uint8_t* in, uint8_t* out) {
     FrameDescriptor input{}, output{};
     input.data = in;
@@ -109,11 +122,9 @@ TEST_F(Library, RunsTheVectorFormsWhereTheProcessorHasThem) {
     FrameDescriptor* outputs[1] = {&output};
     CallShiftedWith(Slot(SlotProcess), 4, {Word(effect_), Word(inputs), Word(outputs), 0});
   });
-  if (sse2) {
-    EXPECT_TRUE(library == vector) << "the library ran the portable form on a processor with SSE2";
-  } else {
-    EXPECT_TRUE(library == portable) << "the library ran a vector form without SSE2";
-  }
+  EXPECT_TRUE(library == byForm(expected))
+      << "the library did not run " << VariantName(expected) << " (switch "
+      << (given ? forced : "unset") << ")";
 }
 
 }  // namespace
