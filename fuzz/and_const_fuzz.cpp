@@ -22,9 +22,9 @@ class Image {
  public:
   Image(size_t offset, size_t span)
       : size_(offset + span),
-        base_(static_cast<uint8_t*>(::operator new(size_ == 0 ? 1 : size_, std::align_val_t{32}))),
+        base_(static_cast<uint8_t*>(::operator new (size_ == 0 ? 1 : size_, std::align_val_t{32}))),
         offset_(offset) {}
-  ~Image() { ::operator delete(base_, std::align_val_t{32}); }
+  ~Image() { ::operator delete (base_, std::align_val_t{32}); }
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
@@ -127,16 +127,21 @@ void CompareForms(const Case& c, size_t rowBytes, Form portable,
                   const std::vector<std::pair<const char*, Form>>& forms, Call call,
                   std::vector<uint8_t>& expected, Status& expectedStatus,
                   std::vector<uint8_t>& before) {
-  expected = RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
-    return call(portable, s, ss, d, ds);
-  }, expectedStatus, &before);
+  expected = RunOn(
+      c, rowBytes,
+      [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+        return call(portable, s, ss, d, ds);
+      },
+      expectedStatus, &before);
   for (const auto& entry : forms) {
     const Form form = entry.second;
     Status status;
-    const std::vector<uint8_t> got =
-        RunOn(c, rowBytes, [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
+    const std::vector<uint8_t> got = RunOn(
+        c, rowBytes,
+        [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds) {
           return call(form, s, ss, d, ds);
-        }, status);
+        },
+        status);
     Compare(entry.first, got, status, expected, expectedStatus);
   }
 }

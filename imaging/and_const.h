@@ -11,9 +11,9 @@ using Status = int32_t;
 
 enum : Status {
   StatusOk = 0,
-  StatusSizeError = -6,     // width or height is 0 or negative
-  StatusNullPointer = -8,   // source, destination or constant is null
-  StatusStepError = -14,    // source or destination step is 0 or negative
+  StatusSizeError = -6,    // width or height is 0 or negative
+  StatusNullPointer = -8,  // source, destination or constant is null
+  StatusStepError = -14,   // source or destination step is 0 or negative
 };
 
 using AndConstC3Form = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
@@ -26,14 +26,14 @@ using AndConstC4Form = Status (*)(const uint8_t* src, int32_t srcStep, const uin
                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 // The entry callers use: hands the call to AndConstC3Variants[VariantIndex].
-Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                  int32_t dstStep, int32_t width, int32_t height);
 
 // Portable forms: plain integer code.
 Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                          int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC4Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
@@ -63,35 +63,35 @@ constexpr int32_t kMaxWidthC4 = INT32_MAX / 4;
 // and differ from the SSE2 ones only in their unaligned 16-byte loads. A
 // three- or four-channel entry hands equal constant bytes to the one-channel
 // entry of its own form.
-Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
 
 // AVX2 forms: need AVX2 and an operating system that saves the YMM state.
 // The plain names write images larger than StreamingThreshold() bytes with
 // non-temporal stores and smaller ones with ordinary stores; "Cached" always
 // uses ordinary stores, "Streamed" always non-temporal ones.
-Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                              int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,

@@ -50,9 +50,9 @@ using Streamed = Ymm<true>;
 
 namespace avx2 {
 
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   PixelRows<Cached, 3>(constant, src, srcStep, dst, dstStep, width, height);
 }
 VX_VECTOR_TARGET void AndConstC3StreamingKernel(const uint8_t* constant, const uint8_t* src,
@@ -60,9 +60,9 @@ VX_VECTOR_TARGET void AndConstC3StreamingKernel(const uint8_t* constant, const u
                                                 int32_t width, int32_t height) {
   PixelRows<Streamed, 3>(constant, src, srcStep, dst, dstStep, width, height);
 }
-VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   PixelRows<Cached, 4>(constant, src, srcStep, dst, dstStep, width, height);
 }
 VX_VECTOR_TARGET void AndConstC4StreamingKernel(const uint8_t* constant, const uint8_t* src,
@@ -83,50 +83,50 @@ VX_VECTOR_TARGET void AndConstC1StreamingKernel(uint8_t constant, const uint8_t*
 
 }  // namespace avx2
 
-Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC1Entry<avx2::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                height);
+                                                 height);
 }
-Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                              int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC1Entry<avx2::AndConstC1StreamingKernel>(src, srcStep, constant, dst, dstStep,
-                                                         width, height);
+                                                          width, height);
 }
 Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1BySize<AndConstC1Avx2Cached, AndConstC1Avx2Streamed>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC1BySize<AndConstC1Avx2Cached, AndConstC1Avx2Streamed>(src, srcStep, constant, dst,
+                                                                        dstStep, width, height);
 }
 
 Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3Kernel, AndConstC1Avx2Cached>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC3Entry<avx2::AndConstC3Kernel, AndConstC1Avx2Cached>(src, srcStep, constant, dst,
+                                                                       dstStep, width, height);
 }
 Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Entry<avx2::AndConstC3StreamingKernel, AndConstC1Avx2Streamed>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
-Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   return AndConstPixelsBySize<AndConstC3Avx2Cached, AndConstC3Avx2Streamed, 3>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
 
 Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<avx2::AndConstC4Kernel, AndConstC1Avx2Cached>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC4Entry<avx2::AndConstC4Kernel, AndConstC1Avx2Cached>(src, srcStep, constant, dst,
+                                                                       dstStep, width, height);
 }
 Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC4Entry<avx2::AndConstC4StreamingKernel, AndConstC1Avx2Streamed>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
-Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   return AndConstPixelsBySize<AndConstC4Avx2Cached, AndConstC4Avx2Streamed, 4>(
       src, srcStep, constant, dst, dstStep, width, height);
 }

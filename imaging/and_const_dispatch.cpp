@@ -7,8 +7,8 @@
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 
 const AndConstC3Form AndConstC3Variants[11] = {
-    AndConstC3Portable,   AndConstC3Sse2,       AndConstC3Sse3,         AndConstC3Sse3,
-    AndConstC3Sse3,       AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Avx2,
+    AndConstC3Portable,   AndConstC3Sse2,         AndConstC3Sse3, AndConstC3Sse3,
+    AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Sse3, AndConstC3Avx2,
     AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr,
 };
 static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVariantCount + 1);
@@ -20,15 +20,15 @@ static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVaria
 // A jump, not a call: the arguments stay where the caller put them and the
 // form returns straight to it. Built for a 4-byte aligned stack, GCC would
 // realign and copy all seven words into a new call here.
-__attribute__((naked)) Status AndConstC3(const uint8_t*, int32_t, const uint8_t*, uint8_t*,
-                                         int32_t, int32_t, int32_t) {
+__attribute__((naked)) Status AndConstC3(const uint8_t*, int32_t, const uint8_t*, uint8_t*, int32_t,
+                                         int32_t, int32_t) {
   __asm__(
       "movl " VX_SYMBOL(__USER_LABEL_PREFIX__, VariantIndex) ", %eax\n\t"
       "jmp *" VX_SYMBOL(__USER_LABEL_PREFIX__, AndConstC3Variants) "(,%eax,4)");
 }
 #else
-Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                  int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Variants[VariantIndex](src, srcStep, constant, dst, dstStep, width, height);
 }
 #endif

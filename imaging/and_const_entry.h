@@ -23,8 +23,8 @@ Status AndConstC1Entry(const uint8_t* src, int32_t srcStep, uint8_t constant, ui
 }
 
 template <AndConstC3KernelFn Kernel, AndConstC1Form OneChannel>
-Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                       int32_t dstStep, int32_t width, int32_t height) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (constant[0] == constant[1] && constant[0] == constant[2]) {
@@ -35,8 +35,8 @@ Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
 }
 
 template <AndConstC4KernelFn Kernel, AndConstC1Form OneChannel>
-Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                       int32_t dstStep, int32_t width, int32_t height) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (width > kMaxWidthC4) return StatusSizeError;
@@ -52,9 +52,9 @@ Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
 template <AndConstC3Form Cached, AndConstC3Form Streamed, uint64_t kPixelBytes>
 Status AndConstPixelsBySize(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  const bool large = width > 0 && height > 0 &&
-                     StreamsImage(static_cast<uint64_t>(width) * kPixelBytes *
-                                  static_cast<uint64_t>(height));
+  const bool large =
+      width > 0 && height > 0 &&
+      StreamsImage(static_cast<uint64_t>(width) * kPixelBytes * static_cast<uint64_t>(height));
   if (large) return Streamed(src, srcStep, constant, dst, dstStep, width, height);
   return Cached(src, srcStep, constant, dst, dstStep, width, height);
 }

@@ -14,15 +14,15 @@ using Sse3 = Xmm<Lddqu, false>;
 
 namespace sse2 {
 
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   PixelRows<Sse2, 3>(constant, src, srcStep, dst, dstStep, width, height);
 }
 
-VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   PixelRows<Sse2, 4>(constant, src, srcStep, dst, dstStep, width, height);
 }
 
@@ -36,9 +36,9 @@ VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int
 
 namespace sse3 {
 
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height);
 }
 
@@ -53,29 +53,29 @@ VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC1Entry<sse2::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                height);
+                                                 height);
 }
 
-Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Entry<sse2::AndConstC3Kernel, AndConstC1Sse2>(src, srcStep, constant, dst,
-                                                              dstStep, width, height);
+                                                                 dstStep, width, height);
 }
 
-Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC4Entry<sse2::AndConstC4Kernel, AndConstC1Sse2>(src, srcStep, constant, dst,
-                                                              dstStep, width, height);
+                                                                 dstStep, width, height);
 }
 
 Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC1Entry<sse3::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                height);
+                                                 height);
 }
 
-Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC3Entry<sse3::AndConstC3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst,
-                                                              dstStep, width, height);
+                                                                 dstStep, width, height);
 }

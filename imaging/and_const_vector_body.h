@@ -208,8 +208,7 @@ VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
 }
 
 template <typename Ops>
-VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n,
-                                   const C1Masks<Ops>& m) {
+VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const C1Masks<Ops>& m) {
   const size_t r = reinterpret_cast<uintptr_t>(d) % 16;
   // Single bytes up to the next 16-byte boundary of d, unless the row ends
   // first; it then has fewer than 15 bytes and the tail takes them all.
@@ -240,8 +239,7 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n,
 
 template <typename Ops>
 VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                    uint8_t* dst, int32_t dstStep, int32_t width,
-                                    int32_t height) {
+                                    uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {
@@ -280,8 +278,7 @@ VX_VECTOR_TARGET inline PixelMasks<Ops, kPixel> MakePixelMasks(const uint8_t* co
   if constexpr (kPixel == 3) {
     m.pixel = uint32_t{constant[0]} | uint32_t{constant[1]} << 8 | uint32_t{constant[2]} << 16;
     const __m128i w = _mm_cvtsi32_si128(static_cast<int32_t>(m.pixel));
-    const __m128i q0 =
-        _mm_or_si128(_mm_or_si128(w, _mm_slli_epi64(w, 24)), _mm_slli_epi64(w, 48));
+    const __m128i q0 = _mm_or_si128(_mm_or_si128(w, _mm_slli_epi64(w, 24)), _mm_slli_epi64(w, 48));
     const __m128i t = _mm_srli_epi64(_mm_slli_epi64(w, 24), 32);  // c1 c2 00 ...
     const __m128i q1 = _mm_or_si128(_mm_slli_epi64(q0, 8), _mm_srli_epi64(t, 8));
     const __m128i q2 = _mm_or_si128(_mm_slli_epi64(q0, 16), t);
@@ -487,9 +484,9 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
 }
 
 template <typename Ops, size_t kPixel>
-VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src,
-                                       int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                       int32_t width, int32_t height) {
+VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                       uint8_t* dst, int32_t dstStep, int32_t width,
+                                       int32_t height) {
   const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {

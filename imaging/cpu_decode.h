@@ -24,15 +24,15 @@ class CpuidSource {
 
 // Filled by DescribeProcessor: 23 words; a flag is 1 or 0.
 struct ProcessorRecord {
-  uint32_t family;          // signature bits 8-11
-  uint32_t stepping;        // bits 0-3
-  uint32_t model;           // bits 4-7
-  uint32_t processorType;   // bits 12-13
-  uint32_t featureFlags;    // EDX of leaf 1
+  uint32_t family;         // signature bits 8-11
+  uint32_t stepping;       // bits 0-3
+  uint32_t model;          // bits 4-7
+  uint32_t processorType;  // bits 12-13
+  uint32_t featureFlags;   // EDX of leaf 1
   uint32_t leaf2Eax;
   uint32_t leaf2Edx;
   uint32_t mmx;
-  uint32_t unwritten;       // left as the caller had it
+  uint32_t unwritten;  // left as the caller had it
   uint32_t sse;
   uint32_t sse2;
   uint32_t severalLogicalProcessors;
@@ -45,8 +45,8 @@ struct ProcessorRecord {
   uint32_t extendedFamily;  // signature bits 20-27
   uint32_t extendedModel;   // bits 16-19
   uint32_t movbe;
-  uint32_t avx;             // ECX bit 28 of leaf 1, whatever the system saves
-  uint32_t osxsave;         // ECX bit 27 of leaf 1
+  uint32_t avx;      // ECX bit 28 of leaf 1, whatever the system saves
+  uint32_t osxsave;  // ECX bit 27 of leaf 1
 };
 static_assert(sizeof(ProcessorRecord) == 23 * 4);
 

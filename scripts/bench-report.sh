@@ -274,7 +274,9 @@ ratios, taken between methods interleaved in the same run, move much less.
 - **per-byte**: a plain loop, three byte ANDs per pixel, compiled with the same flags (g++ vectorises it).
 - **opencv**: \`cv::bitwise_and(src, cv::Scalar(c0, c1, c2), dst)\` on \`CV_8UC3\` matrices over the same
   buffers (Debian's OpenCV, with its own run-time CPU dispatch).
-- **portable / sse2 / sse3**: entries 0, 1 and 2 of \`AndConstC3Variants\`. The attach code selects variant
+- **portable / sse2 / sse3 / avx2 / avx2-cached / avx2-streamed**: entries 0, 1, 2, 7, 8 and 9 of
+  \`AndConstC3Variants\` (avx2: non-temporal stores above half the last-level cache, cached: ordinary
+  stores, streamed: non-temporal stores always). The attach code selects variant
   $selected_native ($sel_native) on this processor.
 - Native: Google Benchmark, $repetitions repetitions of each case in random interleaved order; the
   median is shown.

@@ -47,9 +47,7 @@ const uint8_t kEqualMask[3] = {0xFF, 0xFF, 0xFF};     // one-channel path
 const uint8_t kDistinctMask4[4] = {0xFF, 0x00, 0x00, 0xFF};
 const uint8_t kEqualMask4[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-int32_t RowStep(int32_t width, int32_t pixelBytes) {
-  return (width * pixelBytes + 3) / 4 * 4;
-}
+int32_t RowStep(int32_t width, int32_t pixelBytes) { return (width * pixelBytes + 3) / 4 * 4; }
 
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -70,9 +68,12 @@ Buffer Allocate(size_t bytes) {
 // from an aligned allocation.
 struct Frames {
   Frames(int32_t w, int32_t h, size_t sourceOffset, int32_t pixelBytes = 3)
-      : width(w), height(h), step(RowStep(w, pixelBytes)),
+      : width(w),
+        height(h),
+        step(RowStep(w, pixelBytes)),
         bytes(static_cast<size_t>(step) * static_cast<size_t>(h)),
-        sourceBuffer(Allocate(bytes + sourceOffset)), destination(Allocate(bytes)) {
+        sourceBuffer(Allocate(bytes + sourceOffset)),
+        destination(Allocate(bytes)) {
     uint8_t* s = sourceBuffer.get() + sourceOffset;
     uint32_t x = 0x12345678u;
     for (size_t i = 0; i < bytes; ++i) {
@@ -105,8 +106,7 @@ using FrameFn = std::function<void(const Frames&, const uint8_t* mask)>;
 
 Status RunOpenCv(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint8_t* dst,
                  int32_t dstStep, int32_t width, int32_t height) {
-  const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t*>(src),
-                   static_cast<size_t>(srcStep));
+  const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t*>(src), static_cast<size_t>(srcStep));
   cv::Mat out(height, width, CV_8UC3, dst, static_cast<size_t>(dstStep));
   cv::bitwise_and(in, cv::Scalar(mask[0], mask[1], mask[2]), out);
   return StatusOk;
@@ -151,8 +151,7 @@ std::string SizeName(FrameSize size) {
 }
 
 void SetThroughput(benchmark::State& state, const Frames& f) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(f.bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
 }
 
 void RegisterFrames(const char* group, int32_t pixelBytes, const std::vector<Method>& methods,
@@ -172,8 +171,8 @@ void RegisterFrames(const char* group, int32_t pixelBytes, const std::vector<Met
       for (const Method& m : methods) {
         for (const bool isEqual : {false, true}) {
           const uint8_t* mask = isEqual ? equal : distinct;
-          const std::string name = std::string(group) + "/" + m.name + "/" + where +
-                                   (isEqual ? "/equal" : "/distinct");
+          const std::string name =
+              std::string(group) + "/" + m.name + "/" + where + (isEqual ? "/equal" : "/distinct");
           const AndConstC3Form form = m.form;
           benchmark::RegisterBenchmark(
               name.c_str(), [size, aligned, pixelBytes, form, mask](benchmark::State& state) {
@@ -225,8 +224,10 @@ bool OutputsAgree() {
               const size_t row = static_cast<size_t>(y) * static_cast<size_t>(f.step);
               if (std::memcmp(f.dst() + row, expected.data() + row,
                               static_cast<size_t>(f.width * g.pixelBytes)) != 0) {
-                std::fprintf(stderr, "%s (%d bytes a pixel) differs from the portable form at "
-                             "%dx%d row %d\n", m.name.c_str(), g.pixelBytes, f.width, f.height, y);
+                std::fprintf(stderr,
+                             "%s (%d bytes a pixel) differs from the portable form at "
+                             "%dx%d row %d\n",
+                             m.name.c_str(), g.pixelBytes, f.width, f.height, y);
                 ok = false;
                 break;
               }
@@ -242,8 +243,8 @@ bool OutputsAgree() {
 // Runs one case a fixed number of times outside Google Benchmark, for
 // callgrind (--toggle-collect=*ProfileFrames*) and perf: counts per frame
 // then come out exact.
-__attribute__((noinline)) void ProfileFrames(const Method& m, const Frames& f,
-                                             const uint8_t* mask, int frames) {
+__attribute__((noinline)) void ProfileFrames(const Method& m, const Frames& f, const uint8_t* mask,
+                                             int frames) {
   for (int n = 0; n < frames; ++n) {
     if (m.form == nullptr) {
       std::memcpy(f.dst(), f.source, f.bytes);
@@ -257,8 +258,7 @@ __attribute__((noinline)) void ProfileFrames(const Method& m, const Frames& f,
 // --profile METHOD WIDTHxHEIGHT aligned|unaligned distinct|equal|none FRAMES
 int Profile(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: %s --profile METHOD WxH aligned|unaligned MASK FRAMES\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s --profile METHOD WxH aligned|unaligned MASK FRAMES\n", argv[0]);
     return 2;
   }
   const std::string method = argv[2];
@@ -273,8 +273,8 @@ int Profile(int argc, char** argv) {
     if (m.name != method) continue;
     const Frames& f = FramesFor(size, aligned);
     ProfileFrames(m, f, mask, frames);
-    std::printf("%s %dx%d %s %s: %d frames of %zu bytes\n", method.c_str(), size.width,
-                size.height, argv[4], argv[5], frames, f.bytes);
+    std::printf("%s %dx%d %s %s: %d frames of %zu bytes\n", method.c_str(), size.width, size.height,
+                argv[4], argv[5], frames, f.bytes);
     return 0;
   }
   std::fprintf(stderr, "no method %s\n", method.c_str());

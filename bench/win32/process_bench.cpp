@@ -327,8 +327,8 @@ int main(int argc, char** argv) {
       }
       for (size_t k = 0; k < methods.size(); ++k) {
         const double gbps = static_cast<double>(f.bytes()) / best[k] / 1e9;
-        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name.c_str(), size.width, size.height,
-                    offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
+        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name.c_str(), size.width,
+                    size.height, offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
                     static_cast<unsigned>(f.bytes()), gbps, best[0] / best[k]);
       }
       std::fflush(stdout);

@@ -10,8 +10,8 @@ namespace {
 TEST(FrameLayout, RowStepRoundsTheProductUpToFour) {
   const struct {
     int32_t bytesPerPixel, width, step;
-  } cases[] = {{3, 5, 16}, {3, 4, 12}, {3, 1, 4}, {4, 10, 40}, {1, 15, 16}, {3, 0, 0},
-               {0, 9, 0},  {3, -1, 4}, {3, -5, -8}};
+  } cases[] = {{3, 5, 16}, {3, 4, 12}, {3, 1, 4},  {4, 10, 40}, {1, 15, 16},
+               {3, 0, 0},  {0, 9, 0},  {3, -1, 4}, {3, -5, -8}};
   for (const auto& c : cases) {
     EXPECT_EQ(RowStep(c.bytesPerPixel, c.width), c.step)
         << c.bytesPerPixel << " bytes x " << c.width << " pixels";

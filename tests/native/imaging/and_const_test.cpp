@@ -96,8 +96,13 @@ TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
     const int32_t row = w * PixelBytes();
     for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
       for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
-        const Layout layout{w, 2, row + Pad(static_cast<size_t>(w) + so),
-                            row + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
+        const Layout layout{w,
+                            2,
+                            row + Pad(static_cast<size_t>(w) + so),
+                            row + Pad(static_cast<size_t>(w) + 3 * d + 1),
+                            so,
+                            d,
+                            false};
         if (!Agrees(layout, kConstants[(static_cast<size_t>(w) + so + d) % kConstantCount])) {
           return;
         }
@@ -111,8 +116,9 @@ TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
 TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
   for (const int32_t w : {1, 3, 4, 5, 31, 32, 33, 48, 64, 100}) {
     const int32_t row = w * PixelBytes();
-    const int32_t steps[] = {row, row + 1, row + 2, row + 7, (row + 15) / 16 * 16 + 16,
-                             row > 1 ? row - 1 : row, 2 * row + 5};
+    const int32_t steps[] = {
+        row,        row + 1, row + 2, row + 7, (row + 15) / 16 * 16 + 16, row > 1 ? row - 1 : row,
+        2 * row + 5};
     for (const int32_t h : {1, 2, 3, 5}) {
       for (const int32_t ss : steps) {
         for (const int32_t ds : steps) {
@@ -205,7 +211,6 @@ const Refusal kRefusals[] = {
     {"most negative height", false, false, false, 16, 16, 4, INT32_MIN, StatusSizeError},
 };
 
-
 TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
   for (const Refusal& r : kRefusals) {
     for (const Constant& c : {kConstants[0], kConstants[2], kConstants[7]}) {
@@ -213,9 +218,9 @@ TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
       Bytes(1).Fill(src, sizeof src);
       std::memset(dst, 0xEE, sizeof dst);
       const std::vector<uint8_t> srcBefore(src, src + sizeof src);
-      const Status got = GetParam().run(r.nullSrc ? nullptr : src, r.srcStep,
-                                        r.nullConstant ? nullptr : c.bytes,
-                                        r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
+      const Status got =
+          GetParam().run(r.nullSrc ? nullptr : src, r.srcStep, r.nullConstant ? nullptr : c.bytes,
+                         r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
       EXPECT_EQ(got, r.expected) << r.what << ", constant " << Hex(c.bytes, ConstantBytes());
       for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
       EXPECT_TRUE(std::equal(srcBefore.begin(), srcBefore.end(), src))
@@ -250,10 +255,9 @@ TEST_P(PixelForms, RefuseAWidthPastTheRange) {
 }
 
 // Expected bytes computed directly, for memory a reference form cannot share.
-std::string CheckGuarded(const uint8_t* src, int32_t srcStep, const uint8_t* dst,
-                         int32_t dstStep, const std::vector<uint8_t>& dstBefore,
-                         const uint8_t* dstWindow, size_t rowBytes, int32_t height,
-                         const uint8_t* constant, size_t period) {
+std::string CheckGuarded(const uint8_t* src, int32_t srcStep, const uint8_t* dst, int32_t dstStep,
+                         const std::vector<uint8_t>& dstBefore, const uint8_t* dstWindow,
+                         size_t rowBytes, int32_t height, const uint8_t* constant, size_t period) {
   std::vector<uint8_t> expected = dstBefore;
   const size_t lead = static_cast<size_t>(dst - dstWindow);
   for (int32_t y = 0; y < height; ++y) {
@@ -295,10 +299,10 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
         bytes.Fill(window, static_cast<size_t>(dstRegion.end() - window));
         const std::vector<uint8_t> before(window, dstRegion.end());
         const Status status = run(src, srcStep, dst, dstStep, w, 2);
-        const std::string diff = status != StatusOk ? "status " + std::to_string(status)
-                                                    : CheckGuarded(src, srcStep, dst, dstStep,
-                                                                   before, window, rowBytes, 2,
-                                                                   constant, period);
+        const std::string diff = status != StatusOk
+                                     ? "status " + std::to_string(status)
+                                     : CheckGuarded(src, srcStep, dst, dstStep, before, window,
+                                                    rowBytes, 2, constant, period);
         if (!diff.empty()) {
           ADD_FAILURE() << "width " << w << ", source step " << srcStep << ", destination step "
                         << dstStep << ": " << diff;
@@ -319,10 +323,10 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
       const std::vector<uint8_t> before(dstRegion.begin(), dstRegion.begin() + rowBytes + 32);
       const int32_t step = static_cast<int32_t>(rowBytes);
       const Status status = run(src, step, dst, step, w, 1);
-      const std::string diff =
-          status != StatusOk ? "status " + std::to_string(status)
-                             : CheckGuarded(src, step, dst, step, before, dstRegion.begin(),
-                                            rowBytes, 1, constant, period);
+      const std::string diff = status != StatusOk
+                                   ? "status " + std::to_string(status)
+                                   : CheckGuarded(src, step, dst, step, before, dstRegion.begin(),
+                                                  rowBytes, 1, constant, period);
       if (!diff.empty()) {
         ADD_FAILURE() << "width " << w << " right after a guard page at offset " << off << ": "
                       << diff;
@@ -333,9 +337,9 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
 }
 
 TEST_P(PixelForms, NeverTouchBeyondTheRows) {
-  const std::vector<int32_t> widths = {1,  2,  3,  4,  5,  7,  8,  11, 15,  16,  17,  31,  32,
-                                       33, 34, 35, 40, 47, 48, 49, 63, 64,  65,  95,  96,  97,
-                                       127, 128, 129, 130, 200, 1000};
+  const std::vector<int32_t> widths = {1,  2,  3,  4,  5,   7,   8,   11,  15,  16,  17,
+                                       31, 32, 33, 34, 35,  40,  47,  48,  49,  63,  64,
+                                       65, 95, 96, 97, 127, 128, 129, 130, 200, 1000};
   for (const Constant& c : {kConstants[0], kConstants[3], kConstants[7]}) {
     RowsEndingAtAGuard(widths, ConstantBytes(), c.bytes, ConstantBytes(),
                        [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
@@ -347,8 +351,13 @@ TEST_P(C1Forms, MatchPortableForEveryWidthAndStartOffsets) {
   for (const int32_t w : SweepWidths(200, {255, 256, 257, 1000, 4099})) {
     for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
       for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
-        const Layout layout{w, 2, w + Pad(static_cast<size_t>(w) + so),
-                            w + Pad(static_cast<size_t>(w) + 3 * d + 1), so, d, false};
+        const Layout layout{w,
+                            2,
+                            w + Pad(static_cast<size_t>(w) + so),
+                            w + Pad(static_cast<size_t>(w) + 3 * d + 1),
+                            so,
+                            d,
+                            false};
         if (!Agrees(layout, kC1Constants[(static_cast<size_t>(w) + so + d) % kC1ConstantCount])) {
           return;
         }
@@ -359,8 +368,8 @@ TEST_P(C1Forms, MatchPortableForEveryWidthAndStartOffsets) {
 
 TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
   for (const int32_t w : {1, 14, 15, 16, 17, 63, 64, 65, 127, 300}) {
-    const int32_t steps[] = {w, w + 1, w + 2, w + 7, (w + 15) / 16 * 16 + 16, w > 1 ? w - 1 : w,
-                             2 * w + 5};
+    const int32_t steps[] = {
+        w, w + 1, w + 2, w + 7, (w + 15) / 16 * 16 + 16, w > 1 ? w - 1 : w, 2 * w + 5};
     for (const int32_t h : {1, 2, 3, 5}) {
       for (const int32_t ss : steps) {
         for (const int32_t ds : steps) {
@@ -450,9 +459,7 @@ TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
   }
 }
 
-std::string PixelName(const ::testing::TestParamInfo<PixelForm>& info) {
-  return info.param.name;
-}
+std::string PixelName(const ::testing::TestParamInfo<PixelForm>& info) { return info.param.name; }
 std::string C1Name(const ::testing::TestParamInfo<C1Form>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(AndConstC3, PixelForms, ::testing::ValuesIn(AllC3Forms()), PixelName);

@@ -61,10 +61,10 @@ struct BitProbe {
 };
 
 const BitProbe kBitProbes[] = {
-    {"HasTsc", decode::HasTsc, false, 4},       {"HasMmx", decode::HasMmx, false, 23},
-    {"HasSse", decode::HasSse, false, 25},      {"HasSse2", decode::HasSse2, false, 26},
-    {"HasSse3", decode::HasSse3, true, 0},      {"HasSsse3", decode::HasSsse3, true, 9},
-    {"HasSse41", decode::HasSse41, true, 19},   {"HasSse42", decode::HasSse42, true, 20},
+    {"HasTsc", decode::HasTsc, false, 4},     {"HasMmx", decode::HasMmx, false, 23},
+    {"HasSse", decode::HasSse, false, 25},    {"HasSse2", decode::HasSse2, false, 26},
+    {"HasSse3", decode::HasSse3, true, 0},    {"HasSsse3", decode::HasSsse3, true, 9},
+    {"HasSse41", decode::HasSse41, true, 19}, {"HasSse42", decode::HasSse42, true, 20},
     {"HasMovbe", decode::HasMovbe, true, 22},
 };
 
@@ -84,14 +84,11 @@ TEST(FeatureBits, SeveralLogicalProcessorsNeedsTheFlagAndACountAboveOne) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0, 0x00FF0000, 0},            // flag clear, whatever the count
-      {~(1u << 28), 0xFFFFFFFF, 0},  // flag clear, every other bit set
-      {1u << 28, 0x00010000, 0},     // one logical processor
-      {1u << 28, 0x00000000, 0},
-      {1u << 28, 0xFF00FFFF, 0},     // only bits 16-23 count
-      {1u << 28, 0x00020000, 1},
-      {1u << 28, 0xFF02FFFF, 1},
-      {1u << 28, 0x00FF0000, 1},
+      {0, 0x00FF0000, 0},                                       // flag clear, whatever the count
+      {~(1u << 28), 0xFFFFFFFF, 0},                             // flag clear, every other bit set
+      {1u << 28, 0x00010000, 0},                                // one logical processor
+      {1u << 28, 0x00000000, 0},    {1u << 28, 0xFF00FFFF, 0},  // only bits 16-23 count
+      {1u << 28, 0x00020000, 1},    {1u << 28, 0xFF02FFFF, 1}, {1u << 28, 0x00FF0000, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode::HasSeveralLogicalProcessors(Leaf1(c.ebx, 0, c.edx)), c.expected)
@@ -154,10 +151,10 @@ TEST(FeatureBits, Avx2NeedsLeaf7AndTheAvxState) {
 }
 
 // A sub-leaf of leaves 4 and 0x8000001D. Type 1 data, 2 instructions, 3 unified.
-CpuidResult Cache(uint32_t type, uint32_t level, uint32_t ways, uint32_t lineBytes,
-                  uint32_t sets, uint32_t partitions = 1) {
-  return {type | level << 5, (ways - 1) << 22 | (partitions - 1) << 12 | (lineBytes - 1),
-          sets - 1, 0};
+CpuidResult Cache(uint32_t type, uint32_t level, uint32_t ways, uint32_t lineBytes, uint32_t sets,
+                  uint32_t partitions = 1) {
+  return {type | level << 5, (ways - 1) << 22 | (partitions - 1) << 12 | (lineBytes - 1), sets - 1,
+          0};
 }
 
 TEST(Leaves, LastLevelCacheFromTheDeterministicLeavesFirst) {
@@ -220,10 +217,8 @@ TEST(Leaves, CoresPerPackageComesFromLeaf4WhenItExists) {
   };
   const Case cases[] = {
       {3, 7u << 26, 1},  // leaf 4 beyond the highest leaf: not asked
-      {0, 7u << 26, 1},
-      {4, 0, 1},
-      {4, 7u << 26, 8},
-      {11, 63u << 26 | 0x03FFFFFF, 64},  // bits 0-25 are other fields
+      {0, 7u << 26, 1}, {4, 0, 1},
+      {4, 7u << 26, 8}, {11, 63u << 26 | 0x03FFFFFF, 64},  // bits 0-25 are other fields
   };
   for (const Case& c : cases) {
     FakeCpu cpu;
@@ -242,11 +237,8 @@ TEST(Leaves, LongModeNeedsTheExtendedLeaf) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0x80000000u, 1u << 29, 0},
-      {0, 1u << 29, 0},
-      {0x80000001u, 1u << 29, 1},
-      {0x80000008u, ~(1u << 29), 0},
-      {0x80000008u, 1u << 29, 1},
+      {0x80000000u, 1u << 29, 0},    {0, 1u << 29, 0},           {0x80000001u, 1u << 29, 1},
+      {0x80000008u, ~(1u << 29), 0}, {0x80000008u, 1u << 29, 1},
   };
   for (const Case& c : cases) {
     FakeCpu cpu;
@@ -281,11 +273,29 @@ TEST(Leaves, VendorIsReadFromEbxEdxEcx) {
   }
 }
 
-const char* const kRecordWords[23] = {
-    "family", "stepping", "model", "processor type", "leaf 1 EDX", "leaf 2 EAX", "leaf 2 EDX",
-    "MMX", "word 8", "SSE", "SSE2", "several logical processors", "SSE3", "long mode", "SSSE3",
-    "cores per package", "SSE4.1", "SSE4.2", "extended family", "extended model", "MOVBE",
-    "AVX", "OSXSAVE"};
+const char* const kRecordWords[23] = {"family",
+                                      "stepping",
+                                      "model",
+                                      "processor type",
+                                      "leaf 1 EDX",
+                                      "leaf 2 EAX",
+                                      "leaf 2 EDX",
+                                      "MMX",
+                                      "word 8",
+                                      "SSE",
+                                      "SSE2",
+                                      "several logical processors",
+                                      "SSE3",
+                                      "long mode",
+                                      "SSSE3",
+                                      "cores per package",
+                                      "SSE4.1",
+                                      "SSE4.2",
+                                      "extended family",
+                                      "extended model",
+                                      "MOVBE",
+                                      "AVX",
+                                      "OSXSAVE"};
 
 void ExpectRecord(const ProcessorRecord& got, const std::array<uint32_t, 23>& expected,
                   const char* what) {
@@ -311,8 +321,8 @@ TEST(DescribeProcessor, FillsEveryWordButWord8) {
   std::memset(&record, 0xA5, sizeof record);
   EXPECT_EQ(decode::DescribeProcessor(all, &record), 0x665B5001u);
   ExpectRecord(record,
-               {0xC, 0x7, 0x5, 0x2, 0xFFFFFFFF, 0x665B5001, 0x007A7000, 1, 0xA5A5A5A5, 1, 1, 1,
-                1, 1, 1, 4, 1, 1, 0xAB, 0x9, 1, 1, 1},
+               {0xC, 0x7, 0x5, 0x2, 0xFFFFFFFF, 0x665B5001, 0x007A7000, 1,   0xA5A5A5A5, 1, 1, 1,
+                1,   1,   1,   4,   1,          1,          0xAB,       0x9, 1,          1, 1},
                "every feature");
 
   FakeCpu none;
@@ -320,8 +330,7 @@ TEST(DescribeProcessor, FillsEveryWordButWord8) {
   std::memset(&record, 0x5A, sizeof record);
   EXPECT_EQ(decode::DescribeProcessor(none, &record), 0x1u);
   ExpectRecord(record,
-               {0xF, 0, 0, 0, 0, 0x1, 0x4, 0, 0x5A5A5A5A, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0,
-                0},
+               {0xF, 0, 0, 0, 0, 0x1, 0x4, 0, 0x5A5A5A5A, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
                "no feature");
 }
 

@@ -51,8 +51,8 @@ std::string FirstDifference(const Plane& got, const Plane& expected, const Plane
       std::ostringstream out;
       const long at = static_cast<long>(i) - static_cast<long>(kMargin);
       out << "byte " << at << " from the destination's start ("
-          << (covered[i] ? "a pixel" : "outside the rows") << "): expected 0x" << std::hex
-          << int{e} << ", got 0x" << int{g};
+          << (covered[i] ? "a pixel" : "outside the rows") << "): expected 0x" << std::hex << int{e}
+          << ", got 0x" << int{g};
       return out.str();
     }
   }
@@ -63,9 +63,8 @@ std::string FirstDifference(const Plane& got, const Plane& expected, const Plane
 template <typename Apply, typename Reference>
 std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Reference reference) {
   const uint64_t seed = static_cast<uint64_t>(layout.width) * 1000003u +
-                        static_cast<uint64_t>(layout.height) * 7919u +
-                        layout.srcOffset * 131u + layout.dstOffset * 17u +
-                        static_cast<uint64_t>(layout.srcStep) * 3u +
+                        static_cast<uint64_t>(layout.height) * 7919u + layout.srcOffset * 131u +
+                        layout.dstOffset * 17u + static_cast<uint64_t>(layout.srcStep) * 3u +
                         static_cast<uint64_t>(layout.dstStep);
   Bytes bytes(seed);
   const size_t dstSpan = Span(layout.dstStep, layout.height, rowBytes);

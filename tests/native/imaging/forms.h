@@ -46,13 +46,13 @@ inline void PrintTo(const C1Form& form, std::ostream* out) { *out << form.name; 
 
 // An image's rows in memory: the first row starts at `offset` modulo 32.
 struct Layout {
-  int32_t width;   // pixels for three and four channels, bytes for one
+  int32_t width;  // pixels for three and four channels, bytes for one
   int32_t height;
   int32_t srcStep;
   int32_t dstStep;
   size_t srcOffset;
   size_t dstOffset;
-  bool inPlace;    // source and destination are one buffer with one step
+  bool inPlace;  // source and destination are one buffer with one step
 };
 
 std::string Describe(const Layout& layout);

@@ -176,8 +176,8 @@ TEST(Variant, SelectedForThisProcessor) {
 
 TEST(Variant, TableHoldsTheFormsInOrderThenNull) {
   const AndConstC3Form expected[kVariantCount + 1] = {
-      AndConstC3Portable,   AndConstC3Sse2, AndConstC3Sse3,         AndConstC3Sse3,
-      AndConstC3Sse3,       AndConstC3Sse3, AndConstC3Sse3,         AndConstC3Avx2,
+      AndConstC3Portable,   AndConstC3Sse2,         AndConstC3Sse3, AndConstC3Sse3,
+      AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Sse3, AndConstC3Avx2,
       AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr};
   for (int32_t i = 0; i <= kVariantCount; ++i) {
     EXPECT_EQ(AndConstC3Variants[i], expected[i]) << "slot " << i;

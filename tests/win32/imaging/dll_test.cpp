@@ -44,9 +44,9 @@ class Library : public ::testing::Test {
   void Process(HostFrame& input, HostFrame& output, uint32_t shift) {
     FrameDescriptor* inputs[1] = {&input.record};
     FrameDescriptor* outputs[1] = {&output.record};
-    EXPECT_EQ(CallShiftedWith(Slot(SlotProcess), shift,
-                              {Word(effect_), Word(inputs), Word(outputs), 0}),
-              1u);
+    EXPECT_EQ(
+        CallShiftedWith(Slot(SlotProcess), shift, {Word(effect_), Word(inputs), Word(outputs), 0}),
+        1u);
   }
 
   HMODULE module_ = nullptr;
@@ -58,8 +58,8 @@ TEST_F(Library, FramesKeepOneChannelAndTheRowPadding) {
     int32_t width, height;
     size_t inputOffset, outputOffset;
   };
-  const Case cases[] = {{1, 1, 0, 0},   {3, 2, 1, 1},    {31, 3, 0, 0},  {32, 2, 0, 2},
-                        {33, 2, 5, 10}, {64, 3, 8, 4},   {101, 2, 3, 6}, {640, 3, 0, 0},
+  const Case cases[] = {{1, 1, 0, 0},    {3, 2, 1, 1},   {31, 3, 0, 0},  {32, 2, 0, 2},
+                        {33, 2, 5, 10},  {64, 3, 8, 4},  {101, 2, 3, 6}, {640, 3, 0, 0},
                         {641, 2, 7, 14}, {1920, 2, 0, 0}};
   for (int32_t channel = 2; channel >= 0; --channel) {
     uint32_t n = 0;
@@ -122,9 +122,8 @@ TEST_F(Library, RunsTheFormChosenAtAttach) {
     FrameDescriptor* outputs[1] = {&output};
     CallShiftedWith(Slot(SlotProcess), 4, {Word(effect_), Word(inputs), Word(outputs), 0});
   });
-  EXPECT_TRUE(library == byForm(expected))
-      << "the library did not run " << VariantName(expected) << " (switch "
-      << (given ? forced : "unset") << ")";
+  EXPECT_TRUE(library == byForm(expected)) << "the library did not run " << VariantName(expected)
+                                           << " (switch " << (given ? forced : "unset") << ")";
 }
 
 }  // namespace

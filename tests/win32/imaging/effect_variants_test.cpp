@@ -31,7 +31,7 @@ const char* const kForcedForms[] = {"portable", "sse2",        "sse3",
 struct FrameSize {
   int32_t width, height;
 };
-const FrameSize kSizes[] = {{1, 1}, {2, 3}, {5, 2}, {31, 2}, {32, 2},  {33, 3},
+const FrameSize kSizes[] = {{1, 1},  {2, 3},   {5, 2},   {31, 2},  {32, 2}, {33, 3},
                             {64, 2}, {100, 3}, {321, 2}, {640, 4}, {1, 40}};
 struct Offsets {
   size_t input, output;
@@ -54,8 +54,8 @@ class EffectFrames : public ::testing::Test {
     FrameDescriptor* inputs[1] = {&input.record};
     FrameDescriptor* outputs[1] = {&output.record};
     const auto* table = *reinterpret_cast<void* const* const*>(effect_);
-    const uint32_t result = CallShiftedWith(table[SlotProcess], shift,
-                                            {Word(effect_), Word(inputs), Word(outputs), 0});
+    const uint32_t result =
+        CallShiftedWith(table[SlotProcess], shift, {Word(effect_), Word(inputs), Word(outputs), 0});
     EXPECT_EQ(result, 1u) << "Process returned " << result;
     return output.Window();
   }
@@ -109,8 +109,7 @@ TEST(MisalignedStack, EveryFormKeepsItsBytes) {
     if (!ProcessorHas(form.needs)) continue;
     std::optional<ForcedForm> forced;
     if (form.forcedForm != nullptr) forced.emplace(form.forcedForm);
-    const AndConstC3Form portable =
-        form.pixelBytes == 4 ? AndConstC4Portable : AndConstC3Portable;
+    const AndConstC3Form portable = form.pixelBytes == 4 ? AndConstC4Portable : AndConstC3Portable;
     // 200 three-byte pixels, 150 four-byte ones: the same 600 bytes a row.
     const int32_t width = form.pixelBytes == 4 ? 150 : 200;
     for (const uint8_t* constant : {distinct, equal}) {
@@ -121,8 +120,8 @@ TEST(MisalignedStack, EveryFormKeepsItsBytes) {
             form.run, shift,
             {Word(src.data()), static_cast<uint32_t>(src.step), Word(constant), Word(got.data()),
              static_cast<uint32_t>(got.step), static_cast<uint32_t>(width), 2});
-        EXPECT_EQ(status, 0u) << form.name << " (" << form.pixelBytes << " bytes), ESP mod 32 = "
-                              << shift;
+        EXPECT_EQ(status, 0u) << form.name << " (" << form.pixelBytes
+                              << " bytes), ESP mod 32 = " << shift;
         const std::string diff = FirstDifference(got.Window(), want.Window());
         EXPECT_TRUE(diff.empty()) << form.name << " (" << form.pixelBytes
                                   << " bytes), ESP mod 32 = " << shift << ": " << diff;
