@@ -62,7 +62,8 @@ constexpr int32_t kMaxWidthC4 = INT32_MAX / 4;
 // Vector forms. The SSE2 forms need SSE2; the SSE3 forms need SSE2 and SSE3
 // and differ from the SSE2 ones only in their unaligned 16-byte loads. A
 // three- or four-channel entry hands equal constant bytes to the one-channel
-// entry of its own form.
+// entry of its own form, except the AVX2 three-channel ones, whose kernel
+// takes them (same bytes, same statuses).
 Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,

@@ -1,11 +1,15 @@
 // The AVX2 forms: 32-byte vectors, with 16-byte (VEX-encoded) vectors for
-// the alignment steps and what is left of a row. Each comes with ordinary
-// stores ("cached"), with non-temporal stores ("streamed"), and as an entry
-// that picks one of the two by the image's size.
+// the alignment steps and what is left of a row, unaligned loads throughout.
+// The three-byte kernel takes equal constant bytes itself; the four-byte
+// forms hand them to the one-channel forms.
+// Each comes with ordinary stores ("cached"), with non-temporal stores in its
+// main loop ("streamed"), and as an entry that picks one of the two by the
+// image's size.
 #include <immintrin.h>
 
 #include "and_const.h"
 #include "and_const_entry.h"
+#include "streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("avx2")))
 #define VX_VEX "v"
@@ -13,12 +17,15 @@
 
 namespace {
 
-template <bool kStream>
+template <bool kStream = false>
 struct Ymm {
   using Vec = __m256i;
-  using Narrow = Xmm<Movdqu, kStream>;
+  using Narrow = Xmm<Movdqu>;
+  using Streaming = Ymm<true>;
   static constexpr size_t kBytes = 32;
-  static constexpr bool kStreamed = kStream;
+  // A VEX load costs the same aligned or not where the address is aligned:
+  // one copy of the loops.
+  static constexpr bool kAlignedLoads = false;
   VX_VECTOR_TARGET static Vec LoadAligned(const uint8_t* p) {
     Vec v;
     __asm__("vmovdqa %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const Vec*>(p)));
@@ -43,42 +50,67 @@ struct Ymm {
   }
 };
 
-using Cached = Ymm<false>;
-using Streamed = Ymm<true>;
+// One kernel per layout; the kinds of store differ in the main loop only.
+VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant, const uint8_t* src,
+                                                        int32_t srcStep, uint8_t* dst,
+                                                        int32_t dstStep, int32_t width,
+                                                        int32_t height, bool stream) {
+  PixelRows<Ymm<>, 3>(constant, src, srcStep, dst, dstStep, width, height, stream);
+}
+VX_VECTOR_TARGET __attribute__((noinline)) void Pixels4(const uint8_t* constant, const uint8_t* src,
+                                                        int32_t srcStep, uint8_t* dst,
+                                                        int32_t dstStep, int32_t width,
+                                                        int32_t height, bool stream) {
+  PixelRows<Ymm<>, 4>(constant, src, srcStep, dst, dstStep, width, height, stream);
+}
+VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const uint8_t* src,
+                                                       int32_t srcStep, uint8_t* dst,
+                                                       int32_t dstStep, int32_t width,
+                                                       int32_t height, bool stream) {
+  C1Rows<Ymm<>>(constant, src, srcStep, dst, dstStep, width, height, stream);
+}
 
 }  // namespace
 
 namespace avx2 {
 
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  PixelRows<Cached, 3>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, false);
 }
-VX_VECTOR_TARGET void AndConstC3StreamingKernel(const uint8_t* constant, const uint8_t* src,
-                                                int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                                int32_t width, int32_t height) {
-  PixelRows<Streamed, 3>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC3StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, true);
 }
-VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  PixelRows<Cached, 4>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, false);
 }
-VX_VECTOR_TARGET void AndConstC4StreamingKernel(const uint8_t* constant, const uint8_t* src,
-                                                int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                                int32_t width, int32_t height) {
-  PixelRows<Streamed, 4>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC4StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, true);
 }
-VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  C1Rows<Cached>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, false);
 }
-VX_VECTOR_TARGET void AndConstC1StreamingKernel(uint8_t constant, const uint8_t* src,
-                                                int32_t srcStep, uint8_t* dst, int32_t dstStep,
-                                                int32_t width, int32_t height) {
-  C1Rows<Streamed>(constant, src, srcStep, dst, dstStep, width, height);
+void AndConstC1StreamingKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                               int32_t dstStep, int32_t width, int32_t height) {
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, true);
+}
+
+// The image's size picks the stores (see StreamingThreshold).
+void AndConstC3BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 3, height));
+}
+void AndConstC4BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 4, height));
+}
+void AndConstC1BySizeKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height) {
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 1, height));
 }
 
 }  // namespace avx2
@@ -95,24 +127,24 @@ Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t const
 }
 Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1BySize<AndConstC1Avx2Cached, AndConstC1Avx2Streamed>(src, srcStep, constant, dst,
-                                                                        dstStep, width, height);
+  return AndConstC1Entry<avx2::AndConstC1BySizeKernel>(src, srcStep, constant, dst, dstStep, width,
+                                                       height);
 }
 
 Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3Kernel, AndConstC1Avx2Cached>(src, srcStep, constant, dst,
-                                                                       dstStep, width, height);
+  return AndConstC3Entry<avx2::AndConstC3Kernel, nullptr>(src, srcStep, constant, dst, dstStep,
+                                                          width, height);
 }
 Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3StreamingKernel, AndConstC1Avx2Streamed>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC3Entry<avx2::AndConstC3StreamingKernel, nullptr>(src, srcStep, constant, dst,
+                                                                   dstStep, width, height);
 }
 Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstPixelsBySize<AndConstC3Avx2Cached, AndConstC3Avx2Streamed, 3>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC3Entry<avx2::AndConstC3BySizeKernel, nullptr>(src, srcStep, constant, dst,
+                                                                dstStep, width, height);
 }
 
 Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
@@ -127,6 +159,6 @@ Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t
 }
 Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstPixelsBySize<AndConstC4Avx2Cached, AndConstC4Avx2Streamed, 4>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC4Entry<avx2::AndConstC4BySizeKernel, AndConstC1Avx2>(src, srcStep, constant, dst,
+                                                                       dstStep, width, height);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "and_const.h"
-#include "streaming.h"
 
 using AndConstC3KernelFn = void (*)(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
@@ -22,13 +21,20 @@ Status AndConstC1Entry(const uint8_t* src, int32_t srcStep, uint8_t constant, ui
   return StatusOk;
 }
 
+// OneChannel null: the kernel takes equal bytes too (one kernel less in the
+// DLL), with the one-channel entry's answer to a row of more than 2^31 - 1
+// bytes.
 template <AndConstC3KernelFn Kernel, AndConstC1Form OneChannel>
 Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                        int32_t dstStep, int32_t width, int32_t height) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (constant[0] == constant[1] && constant[0] == constant[2]) {
-    return OneChannel(src, srcStep, constant[0], dst, dstStep, RowBytesC3(width), height);
+    if constexpr (OneChannel != nullptr) {
+      return OneChannel(src, srcStep, constant[0], dst, dstStep, RowBytesC3(width), height);
+    } else {
+      if (RowBytesC3(width) <= 0) return StatusSizeError;
+    }
   }
   Kernel(constant, src, srcStep, dst, dstStep, width, height);
   return StatusOk;
@@ -45,25 +51,4 @@ Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
   }
   Kernel(constant, src, srcStep, dst, dstStep, width, height);
   return StatusOk;
-}
-
-// Forms with non-temporal stores for images too large for the cache: the
-// image's byte count picks the entry, which then makes the checks.
-template <AndConstC3Form Cached, AndConstC3Form Streamed, uint64_t kPixelBytes>
-Status AndConstPixelsBySize(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  const bool large =
-      width > 0 && height > 0 &&
-      StreamsImage(static_cast<uint64_t>(width) * kPixelBytes * static_cast<uint64_t>(height));
-  if (large) return Streamed(src, srcStep, constant, dst, dstStep, width, height);
-  return Cached(src, srcStep, constant, dst, dstStep, width, height);
-}
-
-template <AndConstC1Form Cached, AndConstC1Form Streamed>
-Status AndConstC1BySize(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                        int32_t dstStep, int32_t width, int32_t height) {
-  const bool large = width > 0 && height > 0 &&
-                     StreamsImage(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
-  if (large) return Streamed(src, srcStep, constant, dst, dstStep, width, height);
-  return Cached(src, srcStep, constant, dst, dstStep, width, height);
 }

@@ -13,8 +13,8 @@ void PortableC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uin
   }
 }
 
-void PortableC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+void PortableC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   const uint8_t c0 = constant[0], c1 = constant[1], c2 = constant[2];
   for (int32_t y = 0;;) {
     const uint8_t* s = src;
@@ -30,8 +30,8 @@ void PortableC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcSt
   }
 }
 
-void PortableC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                      uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+void PortableC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                      int32_t dstStep, int32_t width, int32_t height) {
   const uint8_t c0 = constant[0], c1 = constant[1], c2 = constant[2], c3 = constant[3];
   for (int32_t y = 0;;) {
     const uint8_t* s = src;
@@ -50,19 +50,19 @@ void PortableC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcSt
 
 }  // namespace
 
-Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                          uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                          int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC1Entry<PortableC1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
 }
 
 Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst,
-                                                               dstStep, width, height);
+  return AndConstC3Entry<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
+                                                               width, height);
 }
 
 Status AndConstC4Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<PortableC4Kernel, AndConstC1Portable>(src, srcStep, constant, dst,
-                                                               dstStep, width, height);
+  return AndConstC4Entry<PortableC4Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
+                                                               width, height);
 }

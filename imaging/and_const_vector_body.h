@@ -6,10 +6,15 @@
 // header. Everything here has internal linkage, so each form gets its own copy
 // compiled for its own instruction set.
 //
-// An Ops type gives: Vec, kBytes (16 or 32), kStreamed, LoadAligned,
-// LoadUnaligned, Store (aligned; ordinary or non-temporal), And, Splat32, and
-// Narrow: the 16-byte Ops used for what is left of a row after the widest
-// vectors (itself for 16-byte Ops).
+// An Ops type gives: Vec, kBytes (16 or 32), kAlignedLoads (whether rows whose
+// source is aligned get their own copy of the loops with aligned loads),
+// LoadAligned, LoadUnaligned, Store (aligned), And, Splat32, Streaming (the
+// same Ops with non-temporal stores) and Narrow (the 16-byte Ops used for
+// what is left of a row after the widest vectors; itself for 16-byte Ops).
+//
+// The rows take `stream`: true sends the widest vectors' stores around the
+// cache (non-temporal); the alignment steps and the rest of each row keep
+// ordinary stores. The SSE forms always pass false.
 #pragma once
 
 #include <emmintrin.h>
@@ -74,12 +79,13 @@ struct Lddqu {
 // processors emit MOVDQU for aligned accesses too, and the fault on a
 // misaligned address is what keeps the prologues honest. Non-temporal
 // stores need the alignment as well.
-template <typename Unaligned, bool kStream>
+template <typename Unaligned, bool kStream = false>
 struct Xmm {
   using Vec = __m128i;
   using Narrow = Xmm;
+  using Streaming = Xmm<Unaligned, true>;
   static constexpr size_t kBytes = 16;
-  static constexpr bool kStreamed = kStream;
+  static constexpr bool kAlignedLoads = true;
   VX_VECTOR_TARGET static Vec LoadAligned(const uint8_t* p) {
     Vec v;
     __asm__(VX_VEX "movdqa %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const Vec*>(p)));
@@ -101,9 +107,8 @@ struct Xmm {
 
 // Non-temporal stores are weakly ordered: fence them before the caller can
 // hand the image on.
-template <typename Ops>
-VX_VECTOR_TARGET inline void FinishStores() {
-  if constexpr (Ops::kStreamed) _mm_sfence();
+VX_VECTOR_TARGET inline void FinishStores(bool stream) {
+  if (stream) _mm_sfence();
 }
 
 // The source alignment is tested once per row; each answer has its own copy
@@ -200,15 +205,20 @@ VX_VECTOR_TARGET inline void C1Tail(const uint8_t* s, uint8_t* d, size_t n, __m1
 
 template <typename Ops, bool kAlignedSource>
 VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
-                                    const C1Masks<Ops>& m) {
-  C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);
+                                    const C1Masks<Ops>& m, bool stream) {
+  if (stream) {
+    C1Vectors<typename Ops::Streaming, kAlignedSource>(s, d, n, m.wide);
+  } else {
+    C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);
+  }
   if constexpr (Ops::kBytes > 16) {
     C1Vectors<typename Ops::Narrow, kAlignedSource>(s, d, n, m.narrow);
   }
 }
 
 template <typename Ops>
-VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const C1Masks<Ops>& m) {
+VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const C1Masks<Ops>& m,
+                                   bool stream) {
   const size_t r = reinterpret_cast<uintptr_t>(d) % 16;
   // Single bytes up to the next 16-byte boundary of d, unless the row ends
   // first; it then has fewer than 15 bytes and the tail takes them all.
@@ -229,27 +239,28 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const
       n -= 16;
     }
   }
-  if (IsAligned<Ops::kBytes>(s)) {
-    C1Body<Ops, true>(s, d, n, m);
+  if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
+    C1Body<Ops, Ops::kAlignedLoads>(s, d, n, m, stream);
   } else {
-    C1Body<Ops, false>(s, d, n, m);
+    C1Body<Ops, false>(s, d, n, m, stream);
   }
   C1Tail(s, d, n, m.narrow, m.word);
 }
 
 template <typename Ops>
 VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                    uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+                                    uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
+                                    bool stream) {
   const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {
-    C1Row<Ops>(src, dst, n, m);
+    C1Row<Ops>(src, dst, n, m, stream);
     // No step past the last row: the address after it may lie outside the image.
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
-  FinishStores<Ops>();
+  FinishStores(stream);
 }
 
 // ---- Pixels of three or four bytes ----
@@ -437,8 +448,12 @@ VX_VECTOR_TARGET inline void PixelSteps(const uint8_t*& s, uint8_t*& d, size_t& 
 
 template <typename Ops, size_t kPixel, bool kAlignedSource>
 VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n,
-                                       const PixelMasks<Ops, kPixel>& m) {
-  PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);
+                                       const PixelMasks<Ops, kPixel>& m, bool stream) {
+  if (stream) {
+    PixelPasses<typename Ops::Streaming, kPixel, kAlignedSource>(s, d, n, m.wide);
+  } else {
+    PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);
+  }
   if constexpr (Ops::kBytes > 16) {
     PixelPasses<typename Ops::Narrow, kPixel, kAlignedSource>(s, d, n, m.narrow);
   }
@@ -447,7 +462,7 @@ VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n
 
 template <typename Ops, size_t kPixel>
 VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
-                                      const PixelMasks<Ops, kPixel>& m) {
+                                      const PixelMasks<Ops, kPixel>& m, bool stream) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(d);
   if (n < 32 || address % kPrologueGrain<kPixel> != 0) {
     for (; n >= 4; n -= 4, s += 4 * kPixel, d += 4 * kPixel) {
@@ -474,10 +489,10 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
         }
       }
     }
-    if (IsAligned<Ops::kBytes>(s)) {
-      PixelBody<Ops, kPixel, true>(s, d, n, m);
+    if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
+      PixelBody<Ops, kPixel, Ops::kAlignedLoads>(s, d, n, m, stream);
     } else {
-      PixelBody<Ops, kPixel, false>(s, d, n, m);
+      PixelBody<Ops, kPixel, false>(s, d, n, m, stream);
     }
   }
   for (; n > 0; --n, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
@@ -485,17 +500,17 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
 
 template <typename Ops, size_t kPixel>
 VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
+                                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
+                                       bool stream) {
   const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
   const size_t n = static_cast<size_t>(width);
   for (int32_t y = 0;;) {
-    PixelRow<Ops, kPixel>(src, dst, n, m);
+    PixelRow<Ops, kPixel>(src, dst, n, m, stream);
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
-  FinishStores<Ops>();
+  FinishStores(stream);
 }
 
 }  // namespace

@@ -16,3 +16,7 @@ uint32_t StreamingThresholdFor(uint64_t lastLevelCacheBytes);
 constexpr uint64_t kFallbackLastLevelCacheBytes = uint64_t{8} << 20;
 
 inline bool StreamsImage(uint64_t imageBytes) { return imageBytes > StreamingThreshold(); }
+// For checked arguments: width and height at least 1.
+inline bool StreamsImage(int32_t width, uint32_t bytesPerPixel, int32_t height) {
+  return StreamsImage(static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height));
+}
