@@ -223,7 +223,8 @@ EOF
   plot_panel "$res/plot-win32-aligned.dat" "32-bit Windows under Wine, aligned source"
   plot_panel "$res/plot-win32-unaligned.dat" "32-bit Windows under Wine, source 1 byte off"
   if [ -f "$res/plot-frei0r.dat" ]; then
-    printf "set title '%s' noenhanced\n" "frei0r f0r_update, RGBA frames (x86-64, g++ -O3): vexelchroma.so and frei0r-plugins G"
+    # Non-temporal stores take the 4K frame past memcpy's speed.
+    printf "set yrange [0:2]\nset title '%s' noenhanced\n" "frei0r f0r_update on RGBA frames (x86-64, g++ -O3)"
     printf "plot '%s' using 2:xtic(1) title columnheader(2) lc rgb '%s', '' using 3 title columnheader(3) lc rgb '%s'" \
       "$res/plot-frei0r.dat" "$(colour_of vexelchroma)" "$(colour_of G)"
     printf ", 1.0 with lines lc rgb '#444444' title 'memcpy'\n"
@@ -320,6 +321,7 @@ frames (64-byte aligned, random bytes), next to \`memcpy\` of the same bytes, in
 one run, $(jq -r '.benchmarks[0].repetitions' "$res/frei0r.json") repetitions of each, medians shown. \`G\` writes its green byte into all three colour
 bytes and keeps alpha: the same memory traffic as vexelchroma keeping red, its default. GB/s counts each
 frame's bytes once.
+
 $(jq -r '.context.form // empty | "vexelchroma runs the form its f0r_init picks on this processor: \(.)."' "$res/frei0r.json")
 
 Targets: at least 3× \`G\` from 320×240 to 1920×1080 and 2.5× at 3840×2160 (both bound by memory there), and

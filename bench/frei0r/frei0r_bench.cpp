@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "form_choice.h"
 #include "frei0r_loader.h"
+#include "streaming.h"
 
 namespace {
 
@@ -104,6 +106,19 @@ bool KeepsRed(const Case& c) {
   return true;
 }
 
+// The form vexelchroma's f0r_init picks here: the same choice from the same
+// code, linked into this program.
+std::string ChosenForm() {
+  const AndConstC4Form form = BestAndConstC4Form();
+  if (form == AndConstC4Avx2) {
+    return "avx2 (non-temporal stores for frames above " + std::to_string(StreamingThreshold()) +
+           " bytes)";
+  }
+  if (form == AndConstC4Sse2) return "sse2";
+  if (form == AndConstC4Portable) return "portable";
+  return "unknown";
+}
+
 void SetThroughput(benchmark::State& state, const Frames& f) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
 }
@@ -171,6 +186,7 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("methods", "memcpy vexelchroma G");
   benchmark::AddCustomContext("plugin", ours);
   benchmark::AddCustomContext("peer", peer);
+  benchmark::AddCustomContext("form", ChosenForm());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
