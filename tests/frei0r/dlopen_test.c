@@ -241,10 +241,13 @@ static void UnmapGuarded(Guarded* g) { munmap(g->base, g->total); }
 static void TestFrames(void) {
   /* Frames end at a no-access page, so a read or write past the last pixel
    * faults; the bytes before the output frame must keep their value. Widths
-   * and pixel counts that are and are not multiples of the vector widths. */
+   * and pixel counts that are and are not multiples of the vector widths;
+   * 4K and 3839 x 2161 frames (33 MB) are above half the last-level cache of
+   * most processors, so the vector form writes them with non-temporal stores. */
   static const struct {
     unsigned int width, height;
-  } kSizes[] = {{1, 1}, {2, 1}, {3, 1}, {5, 3}, {7, 3}, {8, 8}, {17, 5}, {336, 181}, {640, 480}};
+  } kSizes[] = {{1, 1},  {2, 1},     {3, 1},     {5, 3},       {7, 3},      {8, 8},
+                {17, 5}, {336, 181}, {640, 480}, {3840, 2160}, {3839, 2161}};
   for (size_t s = 0; s < sizeof kSizes / sizeof kSizes[0]; ++s) {
     const unsigned int w = kSizes[s].width, h = kSizes[s].height;
     const size_t pixels = (size_t)w * h, bytes = pixels * 4;

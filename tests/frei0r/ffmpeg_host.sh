@@ -20,52 +20,59 @@ ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 # One RGBA input for both filters, read back as raw RGBA so that neither
 # path converts it; alpha varies over pixels and frames so that keeping it
 # is checked too.
-alpha="geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(3*X+5*Y+17*N,256)'"
-if ! ff -f lavfi -i "testsrc2=size=$size:rate=25,format=gbrap,$alpha" \
-  -frames:v "$frames" -f rawvideo -pix_fmt rgba in.rgba; then
-  echo "FAIL: could not make the input clip" >&2
-  exit 1
-fi
-input=(-f rawvideo -pix_fmt rgba -video_size "$size" -framerate 25 -i in.rgba)
-
+make_input() {  # size frames file
+  local alpha="geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(3*X+5*Y+17*N,256)'"
+  ff -f lavfi -i "testsrc2=size=$1:rate=25,format=gbrap,$alpha" -frames:v "$2" \
+    -f rawvideo -pix_fmt rgba "$3"
+}
 lut_for() {  # channel -> lutrgb keeping it (alpha is kept by default)
   case $1 in red) echo "g=0:b=0" ;; green) echo "r=0:b=0" ;; blue) echo "r=0:g=0" ;; esac
 }
-for channel in red green blue; do
-  ff "${input[@]}" -vf "lutrgb=$(lut_for $channel)" -f framemd5 -pix_fmt rgba "want-$channel.md5" ||
-    fail "lutrgb for $channel did not run"
-done
+# Frame lines only: the header names the filter graph's source.
+frame_sums() { grep -v '^#' "$1"; }
 
-# value passed to the plug-in, channel expected
+check() {  # size frames input value channel; value "" passes no parameter
+  local size=$1 frames=$2 in=$3 value=$4 channel=$5 what
+  local input=(-f rawvideo -pix_fmt rgba -video_size "$size" -framerate 25 -i "$in")
+  local want=want-$size-$channel.md5 got=got-$size-${value:-none}.md5 filter=frei0r=filter_name=vexelchroma
+  what="$size, channel=${value:-(none)}"
+  [ -n "$value" ] && filter+=":filter_params=$value"
+  if [ ! -f "$want" ]; then
+    ff "${input[@]}" -vf "lutrgb=$(lut_for "$channel")" -f framemd5 -pix_fmt rgba "$want" ||
+      { fail "$what: lutrgb did not run"; return; }
+  fi
+  if ! ff "${input[@]}" -vf "$filter" -f framemd5 -pix_fmt rgba "$got" 2>err.txt; then
+    fail "$what: ffmpeg failed: $(head -5 err.txt)"
+    return
+  fi
+  if ! diff <(frame_sums "$want") <(frame_sums "$got") >diff.txt; then
+    fail "$what: expected lutrgb's $channel frames, got other checksums:
+$(head -6 diff.txt)"
+  elif [ "$(frame_sums "$got" | wc -l)" -ne "$frames" ]; then
+    fail "$what: expected $frames frames, got $(frame_sums "$got" | wc -l)"
+  fi
+}
+
+make_input "$size" "$frames" in.rgba || { echo "FAIL: could not make the input clip" >&2; exit 1; }
+# value passed to the plug-in, channel expected; no parameter keeps the default
 cases=(
   "0 red" "0.5 green" "1 blue"
   "-1 red" "0.3 green" "0.74 green" "0.76 blue" "2 blue"
 )
 for c in "${cases[@]}"; do
   read -r value channel <<<"$c"
-  got=got-$value.md5
-  if ! ff "${input[@]}" -vf "frei0r=filter_name=vexelchroma:filter_params=$value" \
-    -f framemd5 -pix_fmt rgba "$got" 2>err.txt; then
-    fail "channel=$value: ffmpeg failed: $(head -5 err.txt)"
-    continue
-  fi
-  # Frame lines only: the header names the filter graph's source.
-  if ! diff <(grep -v '^#' "want-$channel.md5") <(grep -v '^#' "$got") >diff.txt; then
-    fail "channel=$value: expected lutrgb's $channel frames, got other checksums:
-$(head -6 diff.txt)"
-  elif [ "$(grep -vc '^#' "$got")" -ne "$frames" ]; then
-    fail "channel=$value: expected $frames frames, got $(grep -vc '^#' "$got")"
-  fi
+  check "$size" "$frames" in.rgba "$value" "$channel"
 done
+check "$size" "$frames" in.rgba "" red
 
-# No parameter given: the default, red.
-ff "${input[@]}" -vf "frei0r=filter_name=vexelchroma" -f framemd5 -pix_fmt rgba got-default.md5 ||
-  fail "no parameter: ffmpeg failed"
-diff -q <(grep -v '^#' want-red.md5) <(grep -v '^#' got-default.md5) >/dev/null ||
-  fail "no parameter: expected lutrgb's red frames, got other checksums"
+# A 4K frame (33 MB) is above half the last-level cache of most processors,
+# so the vector form writes it with non-temporal stores.
+make_input 3840x2160 2 big.rgba || { echo "FAIL: could not make the 4K clip" >&2; exit 1; }
+check 3840x2160 2 big.rgba 0.5 green
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
 fi
+rm -f in.rgba big.rgba
 echo "ffmpeg frei0r host: all cases equal lutrgb"
