@@ -3,7 +3,8 @@
 # Usage: bench-report.sh RESULTS_DIR
 #   RESULTS_DIR holds native.json (Google Benchmark), win32.csv (vx_bench_win32),
 #   context.txt ("key: value" lines) and profile.md (from bench-profile.sh);
-#   frei0r.json (vx_bench_frei0r), when present, adds the frei0r section.
+#   frei0r.json (vx_bench_frei0r), when present, adds the frei0r section;
+#   pipe.csv (bench-pipe.sh), the section on vexelhost between two pipes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 res=$(cd "$1" && pwd)
@@ -332,6 +333,10 @@ $(frei0r_targets)
 $(frei0r_table)
 
 EOF
+  fi
+  if [ -f "$res/pipe.csv" ]; then
+    "$root/scripts/bench-pipe-report.sh" "$res"
+    echo
   fi
   cat "$res/profile.md"
   if [ -f "$root/bench/notes.md" ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `make bench`: builds the bench preset and the Windows tree, runs the
-# benchmarks (native, frei0r, Windows tree) and the profiles, and writes
+# benchmarks (native, frei0r, Windows tree, vexelhost in a pipe) and the profiles, and writes
 # docs/benchmarks.md and .png.
 # BENCH_WIN32_DIR picks the Windows tree (default build/win32); BENCH_QUICK=1
 # makes a short run for trying the pipeline (its numbers are rough).
@@ -11,16 +11,18 @@ win32_dir=${BENCH_WIN32_DIR:-build/win32}
 res=build/bench/results
 native_args=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
 win32_args=(--rounds 15)
+pipe_env=()
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
   native_args=(--benchmark_min_time=0.02 --benchmark_repetitions=2)
   win32_args=(--rounds 2 --sample-mib 8)
+  pipe_env=(PIPE_ROUNDS=2 PIPE_REPEATS=5)
 fi
 
 scripts/install-deps.sh
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target vx_bench_native vx_bench_frei0r vexelchroma
+cmake --build --preset bench --target vx_bench_native vx_bench_frei0r vexelchroma vx_pipe_source vx_pipe_sink
 cmake --preset win32 -B "$win32_dir" >/dev/null
-cmake --build "$win32_dir" --target vx_bench_win32
+cmake --build "$win32_dir" --target vx_bench_win32 vexelhost vx_passthrough
 native=build/bench/bench/native/vx_bench_native
 frei0r=build/bench/bench/frei0r/vx_bench_frei0r
 frei0r_peer=$(dpkg -L frei0r-plugins | grep -m1 '/G\.so$')
@@ -51,6 +53,9 @@ echo "bench: frei0r run"
 echo "bench: Windows-tree run under Wine"
 scripts/with-display.sh "$win32_dir/wineprefix" \
   cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"
+echo "bench: vexelhost between two pipes"
+env "${pipe_env[@]}" scripts/with-display.sh "$win32_dir/wineprefix" \
+  scripts/bench-pipe.sh "$win32_dir" build/bench/bench/pipe "$res"
 echo "load_after: $(uptime | sed 's/.*load average: //')" >>"$res/context.txt"
 echo "bench: profiles"
 scripts/bench-profile.sh "$native" "$res/profile" >"$res/profile.md"

@@ -27,7 +27,8 @@ class OutputFile final : public FrameSink {
 
   // "-" is stdout, written directly.
   bool Open(const std::string& path, std::string* problem);
-  // One system write per call (several only past 1 GiB): never in pieces.
+  // One system write into a file (several only past 1 GiB), pieces of
+  // 32 KiB into a pipe; never a few bytes at a time.
   bool Write(const void* data, size_t bytes, std::string* problem) override;
   bool Commit(std::string* problem);
 
@@ -37,5 +38,8 @@ class OutputFile final : public FrameSink {
   std::string temp_;
   int fd_ = -1;
   void* handle_ = nullptr;
+  unsigned long piece_ = kLargestPiece;  // bytes per system write
+  static constexpr unsigned long kPipePiece = 32768;
+  static constexpr unsigned long kLargestPiece = 1ul << 30;
   bool isStdout_ = false;
 };
