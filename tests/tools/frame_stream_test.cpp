@@ -39,7 +39,8 @@ uint8_t Change(size_t row, size_t i) { return static_cast<uint8_t>(0xA5 ^ (row *
 
 std::vector<uint8_t> Expected(const FrameGeometry& g, const std::vector<uint8_t>& input,
                               size_t frames) {
-  std::vector<uint8_t> out(input.begin(), input.begin() + static_cast<ptrdiff_t>(frames * PackedBytes(g)));
+  std::vector<uint8_t> out(input.begin(),
+                           input.begin() + static_cast<ptrdiff_t>(frames * PackedBytes(g)));
   for (size_t f = 0; f < frames; ++f) {
     for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
       for (size_t i = 0; i < g.packedRow; ++i) {
@@ -143,18 +144,16 @@ TEST(FrameStreamTest, EveryRowLayoutComesOutProcessedAndPacked) {
     int32_t width, height;
     size_t frames, piece;
   } cases[] = {
-      {1, 1, 9, 1},       // rows of 3 bytes, 1 byte of padding each
-      {2, 3, 11, 5},      // 2 bytes of padding per row
-      {3, 2, 7, 0},       // 3 bytes of padding per row
-      {4, 5, 13, 7},      // packed rows are already a valid step
-      {7, 5, 10, 100},
-      {320, 24, 12, 4096},
-      {321, 18, 12, 4096},
-      {322, 9, 12, 1000},
+      {1, 1, 9, 1},   // rows of 3 bytes, 1 byte of padding each
+      {2, 3, 11, 5},  // 2 bytes of padding per row
+      {3, 2, 7, 0},   // 3 bytes of padding per row
+      {4, 5, 13, 7},  // packed rows are already a valid step
+      {7, 5, 10, 100}, {320, 24, 12, 4096}, {321, 18, 12, 4096}, {322, 9, 12, 1000},
   };
   for (const Case& c : cases) {
     const FrameGeometry g = Geometry(c.width, c.height);
-    const std::vector<uint8_t> input = Pattern(c.frames * PackedBytes(g), static_cast<uint32_t>(c.width) * 31u);
+    const std::vector<uint8_t> input =
+        Pattern(c.frames * PackedBytes(g), static_cast<uint32_t>(c.width) * 31u);
     Feeder feeder(input, c.piece);
     Collector out;
     Processor process(g);
@@ -168,7 +167,8 @@ TEST(FrameStreamTest, EveryRowLayoutComesOutProcessedAndPacked) {
     EXPECT_EQ(process.calls, c.frames) << name;
     EXPECT_EQ(process.otherThread, 0u) << name << ": processed off the calling thread";
     EXPECT_TRUE(out.bytesOut == Expected(g, input, c.frames)) << name << ": output differs";
-    for (size_t s : out.sizes) EXPECT_EQ(s, PackedBytes(g)) << name << ": a frame written in pieces";
+    for (size_t s : out.sizes)
+      EXPECT_EQ(s, PackedBytes(g)) << name << ": a frame written in pieces";
     EXPECT_LE(r.buffersUsed, RingDepth(g, StreamLimits{})) << name;
     EXPECT_TRUE(r.inputReleased) << name;
   }
@@ -208,8 +208,8 @@ TEST(FrameStreamTest, NothingIsAllocatedBeforeAFrameArrives) {
   Feeder feeder({}, 0);
   Collector out;
   Processor process(g);
-  const StreamResult r =
-      StreamFrames(g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
+  const StreamResult r = StreamFrames(
+      g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
   EXPECT_EQ(r.end, StreamResult::End::Done) << r.problem;
   EXPECT_EQ(r.framesWritten, 0u);
   EXPECT_EQ(r.buffersUsed, 0u);
@@ -225,8 +225,8 @@ TEST(FrameStreamTest, ATruncatedLastFrameEndsTheStreamAfterTheWholeOnes) {
       Feeder feeder(input, 3);
       Collector out;
       Processor process(g);
-      const StreamResult r =
-          StreamFrames(g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
+      const StreamResult r = StreamFrames(
+          g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
       const std::string name = "width " + std::to_string(width) + ", cut " + std::to_string(cut);
       EXPECT_EQ(r.end, StreamResult::End::Truncated) << name;
       EXPECT_EQ(r.truncatedFrame, whole + 1) << name;
@@ -245,8 +245,8 @@ TEST(FrameStreamTest, AFailedWriteStopsTheStreamThoughTheInputNeverEnds) {
     Feeder feeder(input, 0, /*endless=*/true);
     Collector out(/*failAt=*/3);
     Processor process(g);
-    const StreamResult r =
-        StreamFrames(g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
+    const StreamResult r = StreamFrames(
+        g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
     const std::string name = "width " + std::to_string(width);
     EXPECT_EQ(r.end, StreamResult::End::WriteFailed) << name;
     EXPECT_EQ(r.problem, "refused by the test") << name;
@@ -266,8 +266,8 @@ TEST(FrameStreamTest, AFailedWriteBeforeTheEndOfInputIsWhatIsReported) {
   Feeder feeder(input, 0);
   Collector out(/*failAt=*/1);
   Processor process(g);
-  const StreamResult r =
-      StreamFrames(g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
+  const StreamResult r = StreamFrames(
+      g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
   EXPECT_EQ(r.end, StreamResult::End::WriteFailed);
   EXPECT_EQ(r.framesWritten, 0u);
 }

@@ -73,8 +73,13 @@ class Queue {
 // caller and the reader to let go frees it.
 struct Pipeline {
   Pipeline(const FrameGeometry& geometry, HANDLE in, FrameSink& out, size_t ringDepth)
-      : g(geometry), input(in), sink(out), depth(ringDepth), free(ringDepth + 1),
-        filled(ringDepth + 2), processed(ringDepth + 1) {}
+      : g(geometry),
+        input(in),
+        sink(out),
+        depth(ringDepth),
+        free(ringDepth + 1),
+        filled(ringDepth + 2),
+        processed(ringDepth + 1) {}
   ~Pipeline() {
     for (uint8_t* b : buffers) VirtualFree(b, 0, MEM_RELEASE);
   }
@@ -84,14 +89,14 @@ struct Pipeline {
   const HANDLE input;
   FrameSink& sink;
   const std::function<void()>* written = nullptr;
-  size_t depth;                    // the reader's to lower when memory runs out
-  Queue free;                      // empty buffers, to the reader
-  Queue filled;                    // read frames and the reader's end, to the caller
-  Queue processed;                 // processed frames, to the writer
-  std::vector<uint8_t*> buffers;   // the reader's
+  size_t depth;                   // the reader's to lower when memory runs out
+  Queue free;                     // empty buffers, to the reader
+  Queue filled;                   // read frames and the reader's end, to the caller
+  Queue processed;                // processed frames, to the writer
+  std::vector<uint8_t*> buffers;  // the reader's
   std::atomic<size_t> allocated{0};
   std::atomic<bool> writeFailed{false};
-  uint64_t framesWritten = 0;      // the writer's until it is joined
+  uint64_t framesWritten = 0;  // the writer's until it is joined
   LONG refs = 2;
 };
 
@@ -138,7 +143,8 @@ bool ReadFrame(const Pipeline& p, uint8_t* frame, size_t have, size_t* got, DWOR
   for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
     const size_t skip = row == 0 ? have : 0;
     size_t n = 0;
-    if (!ReadFull(p.input, frame + row * g.step + skip, g.packedRow - skip, &n, error)) return false;
+    if (!ReadFull(p.input, frame + row * g.step + skip, g.packedRow - skip, &n, error))
+      return false;
     *got += n;
     if (n < g.packedRow - skip) break;
   }
@@ -230,10 +236,18 @@ void Finish(const Item& end, StreamResult* r) {
       r->truncatedFrame = end.number;
       r->truncatedBytes = end.got;
       break;
-    case Kind::ReadFailed: r->end = StreamResult::End::ReadFailed; break;
-    case Kind::NoMemory: r->end = StreamResult::End::NoMemory; break;
-    case Kind::WriteFailed: r->end = StreamResult::End::WriteFailed; break;
-    default: r->end = StreamResult::End::Done; break;
+    case Kind::ReadFailed:
+      r->end = StreamResult::End::ReadFailed;
+      break;
+    case Kind::NoMemory:
+      r->end = StreamResult::End::NoMemory;
+      break;
+    case Kind::WriteFailed:
+      r->end = StreamResult::End::WriteFailed;
+      break;
+    default:
+      r->end = StreamResult::End::Done;
+      break;
   }
 }
 

@@ -15,7 +15,7 @@
 #include "output_file.h"
 
 struct StreamLimits {
-  size_t maxBuffers = 4;                   // being read, processed, written, one spare
+  size_t maxBuffers = 4;                        // being read, processed, written, one spare
   uint64_t memoryBudget = uint64_t{128} << 20;  // bytes of frame buffers, but room for one always
 };
 

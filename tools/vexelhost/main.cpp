@@ -108,7 +108,8 @@ int RunBmp(PluginHost& host, const Options& options) {
 
 class Progress {
  public:
-  explicit Progress(const FrameGeometry& g) : geometry_(g), start_(Seconds()), live_(_isatty(_fileno(stderr)) != 0) {
+  explicit Progress(const FrameGeometry& g)
+      : geometry_(g), start_(Seconds()), live_(_isatty(_fileno(stderr)) != 0) {
     last_ = start_;
   }
   void Frame() {
@@ -162,7 +163,8 @@ int RunStream(PluginHost& host, const Options& options) {
   // Closed before the output replaces a file: it may be that very file.
   if (options.input != "-" && r.inputReleased) _close(fd);
   switch (r.end) {
-    case StreamResult::End::Done: break;
+    case StreamResult::End::Done:
+      break;
     case StreamResult::End::Truncated:
       return Fail(ExitInput, NameOf(options.input),
                   "truncated: frame " + std::to_string(r.truncatedFrame) + " has " +
@@ -170,7 +172,8 @@ int RunStream(PluginHost& host, const Options& options) {
                       std::to_string(g.packedRow * static_cast<size_t>(g.height)) + " bytes (" +
                       std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
     case StreamResult::End::ReadFailed:
-    case StreamResult::End::NoMemory: return Fail(ExitInput, NameOf(options.input), r.problem);
+    case StreamResult::End::NoMemory:
+      return Fail(ExitInput, NameOf(options.input), r.problem);
     case StreamResult::End::WriteFailed:
       return Fail(ExitOutput, OutNameOf(options.output), r.problem);
   }
@@ -184,9 +187,13 @@ int Run(const Options& options) {
   if (!options.state.empty()) {
     std::string problem;
     switch (ReadStateFile(options.state, &savedState, &problem)) {
-      case StateRead::Ok: haveState = true; break;
-      case StateRead::Missing: break;
-      case StateRead::Failed: return Fail(ExitInput, options.state, problem);
+      case StateRead::Ok:
+        haveState = true;
+        break;
+      case StateRead::Missing:
+        break;
+      case StateRead::Failed:
+        return Fail(ExitInput, options.state, problem);
     }
   }
 
@@ -207,8 +214,8 @@ int Run(const Options& options) {
       return Fail(ExitPlugin, pluginPath, "the plug-in registered no channel choices");
     }
     if (found == nullptr) {
-      return Fail(ExitUsage, "", "unknown channel '" + options.channel + "' (the plug-in offers " +
-                                     names + ")");
+      return Fail(ExitUsage, "",
+                  "unknown channel '" + options.channel + "' (the plug-in offers " + names + ")");
     }
     channel = found->value;
   }

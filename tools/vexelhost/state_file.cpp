@@ -46,6 +46,5 @@ bool WriteStateFile(const std::string& path, int32_t channel, std::string* probl
   std::memcpy(&u, &channel, sizeof u);
   for (size_t i = 0; i < kStateBytes; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
   OutputFile out("the state file");
-  return out.Open(path, problem) && out.Write(bytes, sizeof bytes, problem) &&
-         out.Commit(problem);
+  return out.Open(path, problem) && out.Write(bytes, sizeof bytes, problem) && out.Commit(problem);
 }
