@@ -115,9 +115,13 @@ class Feeder {
   ~Feeder() {
     Stop();
     thread_.join();
-    CloseHandle(read_);
+    if (closeInput_) CloseHandle(read_);
   }
   HANDLE Input() const { return read_; }
+  // The stream's reader may still be inside a read of it (vexelhost leaves
+  // its input open then): closed, its number could go to the next pipe and
+  // the reader would read from that one.
+  void LeaveInputOpen() { closeInput_ = false; }
   // Lets an endless feeder end; its pipe may be full, so drain it too.
   void Stop() {
     stop_ = true;
@@ -136,6 +140,7 @@ class Feeder {
   HANDLE write_ = nullptr;
   std::atomic<bool> stop_{false};
   bool drained_ = false;
+  bool closeInput_ = true;
   std::thread thread_;
 };
 
@@ -254,7 +259,7 @@ TEST(FrameStreamTest, AFailedWriteStopsTheStreamThoughTheInputNeverEnds) {
     EXPECT_TRUE(out.bytesOut == Expected(g, input, 2)) << name;
     // The reader may still be reading: the input stays open until it lets go.
     EXPECT_FALSE(r.inputReleased) << name;
-    feeder.Stop();
+    feeder.LeaveInputOpen();
   }
 }
 
@@ -270,6 +275,7 @@ TEST(FrameStreamTest, AFailedWriteBeforeTheEndOfInputIsWhatIsReported) {
       g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
   EXPECT_EQ(r.end, StreamResult::End::WriteFailed);
   EXPECT_EQ(r.framesWritten, 0u);
+  if (!r.inputReleased) feeder.LeaveInputOpen();
 }
 
 }  // namespace
