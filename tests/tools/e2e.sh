@@ -368,9 +368,9 @@ group_stream() {
   expect_rc "consumer closing early" 5 "$rc"
   text err.txt | grep -qE "^vexelhost: stdout: cannot write the output: .+ \(error [0-9]+\)$" ||
     fail "consumer closing early: expected 'vexelhost: stdout: cannot write the output: ... (error N)', got: $(text err.txt)"
-  timeout 60 "$wine_run" "$tool" --size 64x64 - - </dev/zero 2>err.txt | head -c 100000 >/dev/null
+  host --size 64x64 - - </dev/zero 2>err.txt | head -c 100000 >/dev/null
   rc=${PIPESTATUS[0]}
-  expect_rc "consumer closing early on an endless input (124: still running after 60 s)" 5 "$rc"
+  expect_rc "consumer closing early on an endless input" 5 "$rc"
 
   # An output that fails: stdout on a full device.
   host --size 322x91 - - <in-322x91.raw >/dev/full 2>err.txt

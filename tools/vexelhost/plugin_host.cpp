@@ -49,8 +49,8 @@ using GetPinNameFn = uint8_t(__stdcall*)(void* self, int32_t index, int32_t kind
 using SetParameterFn = void(__stdcall*)(void* self, int32_t id, const int32_t* value,
                                         int32_t unused);
 using GetParameterFn = int32_t(__stdcall*)(void* self, int32_t id, int32_t* out);
-using GetBufferRequirementsFn = int32_t(__stdcall*)(void* self, int32_t unused,
-                                                    int32_t direction, BufferRequirements* r);
+using GetBufferRequirementsFn = int32_t(__stdcall*)(void* self, int32_t unused, int32_t direction,
+                                                    BufferRequirements* r);
 using GetWindowFn = void*(__stdcall*)(void* self);
 using NoArgumentsFn = void(__stdcall*)(void* self);
 using FormatChangedFn = int32_t(__stdcall*)(void* self, int32_t a, int32_t b, StreamFormat f);
@@ -155,9 +155,9 @@ bool PluginHost::Load(const std::string& path, std::string* problem) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = kParentClass;
   RegisterClassA(&windowClass);
-  parent_ = CreateWindowExA(0, kParentClass, "vexelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 320, 200, nullptr, nullptr, windowClass.hInstance,
-                            nullptr);
+  parent_ =
+      CreateWindowExA(0, kParentClass, "vexelhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 320, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
   if (parent_ == nullptr) Trace("no parent window: %s", Win32ErrorText(GetLastError()).c_str());
 
   Trace("LoadEffect(callback, context 0, parent 0x%08x)", Word(parent_));
@@ -255,8 +255,8 @@ void PluginHost::Process(uint8_t* input, uint8_t* output, int32_t width, int32_t
     FunctionAt<FormatChangedFn>(Entry(SlotFormatChanged))(effect_, 0, 0, format);
     BufferRequirements needs = {};
     Trace("GetBufferRequirements(0, %d)", kOutputPin);
-    const int32_t result = FunctionAt<GetBufferRequirementsFn>(
-        Entry(SlotGetBufferRequirements))(effect_, 0, kOutputPin, &needs);
+    const int32_t result = FunctionAt<GetBufferRequirementsFn>(Entry(SlotGetBufferRequirements))(
+        effect_, 0, kOutputPin, &needs);
     Trace("  = %d: alignment %d, flag %u, size %d, %d", result, needs.alignment, needs.flag,
           needs.size, needs.sizeAgain);
   }
@@ -309,7 +309,8 @@ int32_t PluginHost::Message(void* effect, int32_t code, int32_t a, int32_t b) {
       break;
     case MessageLog: {
       name = "log";
-      const std::string text = address != nullptr ? HostText(static_cast<const char*>(address)) : "";
+      const std::string text =
+          address != nullptr ? HostText(static_cast<const char*>(address)) : "";
       std::fprintf(stderr, "%s: %s\n", effectName_.c_str(), text.c_str());
       summary = ": \"" + text + "\"";
       break;
@@ -344,10 +345,21 @@ int32_t PluginHost::Message(void* effect, int32_t code, int32_t a, int32_t b) {
       }
       break;
     }
-    case MessageChannelChanged: name = "channel changed"; bIsAddress = false; break;
-    case MessageChannelChanging: name = "channel changing"; bIsAddress = false; break;
-    case MessageChannelStored: name = "channel stored"; bIsAddress = false; break;
-    default: bIsAddress = false; break;
+    case MessageChannelChanged:
+      name = "channel changed";
+      bIsAddress = false;
+      break;
+    case MessageChannelChanging:
+      name = "channel changing";
+      bIsAddress = false;
+      break;
+    case MessageChannelStored:
+      name = "channel stored";
+      bIsAddress = false;
+      break;
+    default:
+      bIsAddress = false;
+      break;
   }
   if (bIsAddress) {
     Trace("  message %d (%s) a=%d b=0x%08x -> %d%s", code, name, a, static_cast<uint32_t>(b),
