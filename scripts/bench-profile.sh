@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Profiles that explain the benchmark figures, as a Markdown fragment on stdout:
 # callgrind's exact instruction counts per frame byte for every method, and
-# perf's cpu-clock samples over the vector kernel's instructions.
-# Usage: bench-profile.sh NATIVE_BENCH_PROGRAM WORK_DIR
+# perf's cpu-clock samples over the selected form's kernel instructions.
+# Usage: bench-profile.sh NATIVE_BENCH_PROGRAM WORK_DIR [SELECTED_FORM]
 set -euo pipefail
 bench=$1
 work=$2
+selected=${3:-sse3}
 mkdir -p "$work"
 size=1920x1080
 frames=4
@@ -35,18 +36,21 @@ done
 echo
 
 if perf stat -e cpu-clock true >/dev/null 2>&1; then
-  # The attach code's choice on this machine: the last vector form listed.
-  kernel=$(echo "$methods" | grep -E '^sse[23]$' | sort | tail -1)
-  [ -n "$kernel" ] || exit 0
+  # The attach code's choice on this machine, and the function its loops are in.
+  case "$selected" in
+    sse2 | sse3) symbol="$selected::AndConstC3Kernel" ;;
+    avx2*) symbol="(anonymous namespace)::Pixels3" ;;
+    *) exit 0 ;;
+  esac
   for src in aligned unaligned; do
-    data=$work/perf.$kernel.$src.data
-    perf record -q -e cpu-clock -o "$data" -- "$bench" --profile "$kernel" "$size" "$src" distinct 1500 \
+    data=$work/perf.$selected.$src.data
+    perf record -q -e cpu-clock -o "$data" -- "$bench" --profile "$selected" "$size" "$src" distinct 1500 \
       >/dev/null 2>&1
-    echo "perf cpu-clock samples in \`$kernel::AndConstC3Kernel\`, $src source (hottest instructions; the"
+    echo "perf cpu-clock samples in \`$symbol\` ($selected), $src source (hottest instructions; the"
     echo "processor's cycle counters are not available in this virtual machine, so only time samples):"
     echo
     echo '```'
-    perf annotate -i "$data" --stdio -s "$kernel::AndConstC3Kernel" 2>/dev/null |
+    perf annotate -i "$data" --stdio -s "$symbol" 2>/dev/null |
       grep -E '^ +[0-9]+\.[0-9]+ +:' | sort -rn | sed -n '1,12p' | sed -E 's/ <[^>]*>$//'
     echo '```'
     echo

@@ -10,11 +10,14 @@ cd "$root"
 win32_dir=${BENCH_WIN32_DIR:-build/win32}
 res=build/bench/results
 native_args=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
-win32_args=(--rounds 15)
+win32_args=(--rounds 25)
+# Per call (frames of a few pixels) and in the L1 and L2 caches.
+win32_small_args=(--sizes 16x1,64x1,320x10,160x120,1280x40,320x240 --rounds 15 --sample-mib 16)
 pipe_env=()
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
   native_args=(--benchmark_min_time=0.02 --benchmark_repetitions=2)
-  win32_args=(--rounds 2 --sample-mib 8)
+  win32_args=(--rounds 2 --sample-mib 8 --pairs 21)
+  win32_small_args=(--sizes 16x1,320x10,320x240 --rounds 2 --sample-mib 2 --pairs 5)
   pipe_env=(PIPE_ROUNDS=2 PIPE_REPEATS=5)
 fi
 
@@ -53,10 +56,14 @@ echo "bench: frei0r run"
 echo "bench: Windows-tree run under Wine"
 scripts/with-display.sh "$win32_dir/wineprefix" \
   cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"
+scripts/with-display.sh "$win32_dir/wineprefix" \
+  cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_small_args[@]}" |
+  tr -d '\r' >"$res/win32-small.csv"
 echo "bench: vexelhost between two pipes"
 env "${pipe_env[@]}" scripts/with-display.sh "$win32_dir/wineprefix" \
   scripts/bench-pipe.sh "$win32_dir" build/bench/bench/pipe "$res"
 echo "load_after: $(uptime | sed 's/.*load average: //')" >>"$res/context.txt"
 echo "bench: profiles"
-scripts/bench-profile.sh "$native" "$res/profile" >"$res/profile.md"
+scripts/bench-profile.sh "$native" "$res/profile" "$(jq -r '.context.selected_form' "$res/native.json")" \
+  >"$res/profile.md"
 scripts/bench-report.sh "$res"

@@ -4,14 +4,25 @@
 // "process-<form>" runs a copy of the library loaded with that form forced
 // through VEXELCHROMA_FORM (each copy is a module of its own, so each keeps
 // its own choice), for every form this processor can run. The "-direct"
-// methods call the same forms from vx_imaging linked into this program:
-// Process's own cost is the difference.
+// methods call the same forms from vx_imaging linked into this program, and
+// "dispatch" calls this program's own AndConstC3 entry after the attach
+// code's choice: Process's own cost is the difference between "process" and
+// the selected form called those two ways.
 //
-// Prints CSV on stdout (lines starting with # are context); each figure is the
-// fastest of several samples, and the methods take turns within every round
-// so that a change in the machine's load touches them alike.
+// Every method runs on the same buffers. A sample times a number of frames
+// after one untimed frame of the same method, so the cache holds what that
+// method leaves behind (non-temporal stores leave the destination out of
+// it), not what the method before it left. The methods take turns within
+// every round, in a new order each round, so that no method always follows
+// the same one and a change in the machine's load touches them alike.
+//
+// Prints CSV on stdout (lines starting with # are context): per method its
+// fastest and median sample, and the median over rounds of its ratio to
+// memcpy and to the selected form called directly, each taken within one
+// round.
 //
 // Usage: vx_bench_win32 [--smoke] [--rounds N] [--sample-mib N]
+//                       [--destination-offset N] [--sizes WxH,...]
 
 #include <windows.h>
 
@@ -56,15 +67,16 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   return static_cast<double>(to.QuadPart - from.QuadPart) / frequency;
 }
 
-// Page-aligned buffers on guarded pages; the source starts at an offset.
+// Buffers on guarded pages; the source and the destination start at offsets
+// into their first page.
 class Frames {
  public:
-  Frames(FrameSize size, size_t sourceOffset)
+  Frames(FrameSize size, size_t sourceOffset, size_t destinationOffset = 0)
       : width_(size.width),
         height_(size.height),
         step_(RowStep(size.width)),
         source_(Frame::AtPageOffset(size.width, size.height, 3, step_, sourceOffset, 0)),
-        destination_(Frame::AtPageOffset(size.width, size.height, 3, step_, 0, 0)) {
+        destination_(Frame::AtPageOffset(size.width, size.height, 3, step_, destinationOffset, 0)) {
     // Without its pages the layout measured is not this one; hostkit has said why.
     if (!source_.guarded() || !destination_.guarded()) std::exit(1);
     uint32_t x = 0x12345678u;
@@ -162,22 +174,65 @@ struct Method {
   const Effect* effect;  // Process of this library; null: memcpy or a direct call
 };
 
-// Every form this processor can run, through a library copy with the form
-// forced and called directly, after memcpy and the library's own choice.
+// What the attach code chooses, worked out by the same code linked here.
+int32_t SelectedVariant() {
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  return ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
+}
+
+// memcpy, the library's own choice, this program's dispatch entry, then every
+// form this processor can run through a library copy with the form forced,
+// then called directly.
 std::vector<Method> Methods(const std::vector<Effect>& effects) {
-  std::vector<Method> methods{{"memcpy", nullptr, nullptr}, {"process", nullptr, &effects[0]}};
+  std::vector<Method> methods{{"memcpy", nullptr, nullptr},
+                              {"process", nullptr, &effects[0]},
+                              {"dispatch", AndConstC3, nullptr}};
   for (size_t i = 1; i < effects.size(); ++i) {
     methods.push_back({"process-" + effects[i].form, nullptr, &effects[i]});
   }
   const ProcessorFeatures features = ThisProcessorFeatures();
-  methods.push_back({"portable", AndConstC3Portable, nullptr});
-  const int32_t direct[] = {1, 2, kVariantAvx2, kVariantAvx2Cached, kVariantAvx2Streamed};
+  const int32_t direct[] = {0, 1, 2, kVariantAvx2, kVariantAvx2Cached, kVariantAvx2Streamed};
   for (const int32_t v : direct) {
     if (VariantRuns(v, features)) {
       methods.push_back({std::string(VariantName(v)) + "-direct", AndConstC3Variants[v], nullptr});
     }
   }
   return methods;
+}
+
+size_t MethodNamed(const std::vector<Method>& methods, const std::string& name) {
+  for (size_t k = 0; k < methods.size(); ++k) {
+    if (methods[k].name == name) return k;
+  }
+  return methods.size();
+}
+
+// The value below which a fraction q of the samples lie (nearest rank).
+double Quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const size_t last = v.size() - 1;
+  return v[std::min(last, static_cast<size_t>(q * static_cast<double>(last) + 0.5))];
+}
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+// "WxH,WxH,..."; empty when the text is not such a list.
+std::vector<FrameSize> ParseSizes(const std::string& text) {
+  std::vector<FrameSize> sizes;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find(',', at), text.size());
+    FrameSize size{};
+    char tail = 0;
+    if (std::sscanf(text.substr(at, end - at).c_str(), "%dx%d%c", &size.width, &size.height,
+                    &tail) != 2 ||
+        size.width <= 0 || size.height <= 0) {
+      return {};
+    }
+    sizes.push_back(size);
+    at = end + 1;
+  }
+  return sizes;
 }
 
 // The forms the switch can force that this processor runs.
@@ -227,13 +282,6 @@ bool OutputsAgree(const std::vector<Method>& methods) {
   return ok;
 }
 
-// What the attach code chooses, worked out by the same code linked here.
-int32_t SelectedVariant() {
-  char forced[32];
-  const bool given = ReadFormSwitch(forced, sizeof forced);
-  return ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
-}
-
 std::string CpuName() {
   int registers[4];
   __asm__ volatile("cpuid"
@@ -261,28 +309,82 @@ std::string WineVersion() {
   return version != nullptr ? version() : "none";
 }
 
+// Process (of the library's own choice, and of the copy with that form
+// forced) and the dispatch entry against the selected form called directly,
+// in quick turns (a few milliseconds apart at most, so that the machine's
+// load is nearly the same for all), the order turning every time.
+// Prints, per method against the last, the median of the time ratios
+// (direct / method: above 1, the method is faster) and their quartiles, as
+// "pair:METHOD/DIRECT,size,source,median,q1,q3,count" lines.
+void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& which, Frames& f,
+                size_t pairs, FrameSize size, bool aligned) {
+  constexpr double kPairSampleBytes = 8.0 * 1024 * 1024;
+  const int frames =
+      std::max(1, static_cast<int>(kPairSampleBytes / static_cast<double>(f.bytes())));
+  const size_t n = which.size();
+  std::vector<std::vector<double>> seconds(n, std::vector<double>(pairs));
+  for (size_t p = 0; p < pairs; ++p) {
+    for (size_t i = 0; i < n; ++i) {
+      // Each first and last in turn, forwards and backwards.
+      const size_t j = (p / n % 2 == 0) ? (p + i) % n : (p + n - i) % n;
+      const Method& m = methods[which[j]];
+      LARGE_INTEGER t0, t1;
+      QueryPerformanceCounter(&t0);
+      for (int k = 0; k < frames; ++k) RunOnce(m, f);
+      QueryPerformanceCounter(&t1);
+      seconds[j][p] = Seconds(t0, t1);
+    }
+  }
+  const std::vector<double>& direct = seconds[n - 1];
+  for (size_t j = 0; j + 1 < n; ++j) {
+    std::vector<double> ratio(pairs);
+    for (size_t p = 0; p < pairs; ++p) ratio[p] = direct[p] / seconds[j][p];
+    std::printf("pair:%s/%s,%dx%d,%s,%.3f,%.3f,%.3f,%u\n", methods[which[j]].name.c_str(),
+                methods[which[n - 1]].name.c_str(), size.width, size.height,
+                aligned ? "aligned" : "unaligned", Median(ratio), Quantile(ratio, 0.25),
+                Quantile(ratio, 0.75), static_cast<unsigned>(pairs));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool smoke = false;
-  int rounds = 15;
+  size_t rounds = 25;
   double sampleMib = 64;
+  size_t destinationOffset = 0;
+  size_t pairs = 301;
+  std::vector<FrameSize> sizes(std::begin(kSizes), std::end(kSizes));
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--smoke") {
       smoke = true;
     } else if (arg == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
+      rounds = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--sample-mib" && i + 1 < argc) {
       sampleMib = std::max(0.0, std::atof(argv[++i]));
+    } else if (arg == "--pairs" && i + 1 < argc) {
+      pairs = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
+    } else if (arg == "--destination-offset" && i + 1 < argc) {
+      destinationOffset = static_cast<size_t>(std::max(0, std::atoi(argv[++i]))) % 4096;
+    } else if (arg == "--sizes" && i + 1 < argc && !(sizes = ParseSizes(argv[++i])).empty()) {
     } else {
-      std::fprintf(stderr, "usage: %s [--smoke] [--rounds N] [--sample-mib N]\n", argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--smoke] [--rounds N] [--sample-mib N] [--pairs N] [--destination-offset N] "
+          "[--sizes WxH,...]\n",
+          argv[0]);
       return 2;
     }
   }
+  // A 3840x2160 frame is 24 MiB: a sample of a few of them still leaves the
+  // first frame's cache state a small part of it.
+  int minFramesPerSample = 4;
   if (smoke) {
     rounds = 1;
     sampleMib = 0;
+    minFramesPerSample = 1;
+    pairs = 1;
   }
 
   // The library's own choice first, then one copy per forced form.
@@ -293,43 +395,79 @@ int main(int argc, char** argv) {
   }
   bool opened = true;
   for (Effect& effect : effects) opened = opened && OpenEffect(effect);
+  SelectVariant();  // this program's AndConstC3, as the library's attach does
   const std::vector<Method> methods = Methods(effects);
   if (!opened || !OutputsAgree(methods)) {
     for (Effect& effect : effects) CloseEffect(effect);
     return 1;
   }
 
+  const int32_t selected = SelectedVariant();
+  const size_t selectedDirect =
+      MethodNamed(methods, std::string(VariantName(selected)) + "-direct");
   std::printf("# cpu: %s\n", CpuName().c_str());
   std::printf("# wine: %s\n", WineVersion().c_str());
   std::printf("# compiler: %s\n", __VERSION__);
-  const int32_t selected = SelectedVariant();
   std::printf("# selected_variant: %d\n", selected);
   std::printf("# selected_form: %s\n", VariantName(selected));
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
-  std::printf("# rounds: %d\n", rounds);
-  std::printf("method,size,source,ns_per_frame,bytes_per_frame,gb_per_s,ratio_to_memcpy\n");
+  std::printf("# rounds: %u\n", static_cast<unsigned>(rounds));
+  std::printf("# sample_mib: %g\n", sampleMib);
+  std::printf("# min_frames_per_sample: %d\n", minFramesPerSample);
+  std::printf("# destination_offset: %u\n", static_cast<unsigned>(destinationOffset));
+  std::printf("# pairs: %u\n", static_cast<unsigned>(pairs));
+  std::printf(
+      "method,size,source,ns_per_frame,bytes_per_frame,gb_per_s,ratio_to_memcpy,median_ns,"
+      "round_ratio_to_memcpy,round_ratio_to_selected_direct\n");
 
-  for (const FrameSize size : kSizes) {
+  const size_t count = methods.size();
+  for (const FrameSize size : sizes) {
     for (const size_t offset : {size_t{0}, kUnalignedOffset}) {
-      Frames f(size, offset);
+      Frames f(size, offset, destinationOffset);
       const double wanted = sampleMib * 1024.0 * 1024.0 / static_cast<double>(f.bytes());
-      const int framesPerSample = std::max(1, static_cast<int>(wanted));
-      std::vector<double> best(methods.size(), 1e30);
-      for (const Method& m : methods) RunOnce(m, f);  // warm caches and pages
-      for (int r = 0; r < rounds; ++r) {
-        for (size_t k = 0; k < methods.size(); ++k) {
+      const int framesPerSample = std::max(minFramesPerSample, static_cast<int>(wanted));
+      // seconds[k][r]: method k's time per frame in round r.
+      std::vector<std::vector<double>> seconds(count, std::vector<double>(rounds));
+      for (const Method& m : methods) RunOnce(m, f);  // pages in
+      std::vector<size_t> order(count);
+      for (size_t k = 0; k < count; ++k) order[k] = k;
+      uint32_t seed = 0x2545F491u;
+      for (size_t r = 0; r < rounds; ++r) {
+        // A new order every round (Fisher-Yates on a fixed sequence).
+        for (size_t i = count - 1; i > 0; --i) {
+          seed = seed * 1664525u + 1013904223u;
+          std::swap(order[i], order[(seed >> 8) % (i + 1)]);
+        }
+        for (const size_t k : order) {
+          RunOnce(methods[k], f);  // the cache as this method leaves it
           LARGE_INTEGER t0, t1;
           QueryPerformanceCounter(&t0);
           for (int n = 0; n < framesPerSample; ++n) RunOnce(methods[k], f);
           QueryPerformanceCounter(&t1);
-          best[k] = std::min(best[k], Seconds(t0, t1) / framesPerSample);
+          seconds[k][r] = Seconds(t0, t1) / framesPerSample;
         }
       }
-      for (size_t k = 0; k < methods.size(); ++k) {
-        const double gbps = static_cast<double>(f.bytes()) / best[k] / 1e9;
-        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f\n", methods[k].name.c_str(), size.width,
-                    size.height, offset == 0 ? "aligned" : "unaligned", best[k] * 1e9,
-                    static_cast<unsigned>(f.bytes()), gbps, best[0] / best[k]);
+      const double bestMemcpy = *std::min_element(seconds[0].begin(), seconds[0].end());
+      for (size_t k = 0; k < count; ++k) {
+        const double best = *std::min_element(seconds[k].begin(), seconds[k].end());
+        std::vector<double> toMemcpy(rounds), toSelected(rounds);
+        for (size_t r = 0; r < rounds; ++r) {
+          toMemcpy[r] = seconds[0][r] / seconds[k][r];
+          toSelected[r] = selectedDirect < count ? seconds[selectedDirect][r] / seconds[k][r] : 0;
+        }
+        std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f,%.0f,%.3f,%.3f\n", methods[k].name.c_str(),
+                    size.width, size.height, offset == 0 ? "aligned" : "unaligned", best * 1e9,
+                    static_cast<unsigned>(f.bytes()), static_cast<double>(f.bytes()) / best / 1e9,
+                    bestMemcpy / best, Median(seconds[k]) * 1e9, Median(toMemcpy),
+                    Median(toSelected));
+      }
+      if (selectedDirect < count) {
+        std::vector<size_t> which{1};  // process
+        const size_t copy = MethodNamed(methods, std::string("process-") + VariantName(selected));
+        if (copy < count) which.push_back(copy);
+        which.push_back(2);  // dispatch
+        which.push_back(selectedDirect);
+        PrintPairs(methods, which, f, pairs, size, offset == 0);
       }
       std::fflush(stdout);
     }
