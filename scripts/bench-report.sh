@@ -164,6 +164,21 @@ goals() {
     }' "$res/win32-pairs.txt" "$res/win32.txt"
 }
 
+# vexelhost against the one-thread pass-through (64 KiB blocks) at 1920x1080:
+# the median over the rounds of the ratio within each round.
+pipe_goal() {
+  grep -v '^#' "$res/pipe.csv" | tail -n +2 | awk -F, '
+    { fps[$2, $1] = $3; if ($1 > n) n = $1 }
+    END {
+      for (r = 1; r <= n; r++) q[r] = fps["vexelhost", r] / fps["passthrough", r]
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (q[j] < q[i]) { t = q[i]; q[i] = q[j]; q[j] = t }
+      v = n % 2 ? q[(n + 1) / 2] : (q[n / 2] + q[n / 2 + 1]) / 2
+      print "| goal | size | figure | verdict |"
+      print "|---|---|---:|---|"
+      printf "| vexelhost ≥ 1.0× a one-thread pass-through, frames/s | 1920x1080 | %.2f× | %s |\n", v, (v >= 1.0 ? "met" : "**not met**")
+    }'
+}
+
 # One line per case of a target: verdict and the figures behind it.
 targets() {
   awk -v sel="$sel_native" -v sizes="$sizes" '
@@ -346,11 +361,29 @@ move much less.
 
 ## Goals
 
-The speed issue's goals for \`Process\` through the DLL, and the frei0r issue's below in its own section.
-Figures against \`memcpy\` are ratios of the fastest samples; "within 5 %" is the median of the quick-turn
-pairs (see [Process against its form called directly](#process-against-its-form-called-directly)).
+\`Process\` through the DLL (the speed issue). Figures against \`memcpy\` are ratios of the fastest samples;
+"within 5 %" is the median of the quick-turn pairs (see
+[Process against its form called directly](#process-against-its-form-called-directly)).
 
 $(goals)
+EOF
+  if [ -f "$res/pipe.csv" ]; then
+    cat <<EOF
+
+vexelhost between two pipes (the speed issue; see [its section](#vexelhost-between-two-pipes-19201080)):
+
+$(pipe_goal)
+EOF
+  fi
+  if [ -f "$res/frei0r.txt" ]; then
+    cat <<EOF
+
+The frei0r plug-in (the frei0r issue; see [its section](#frei0r-vexelchromaso-against-frei0r-plugins-g-through-f0r_update)):
+
+$(frei0r_targets)
+EOF
+  fi
+  cat <<EOF
 
 ## What is measured
 
@@ -456,10 +489,8 @@ frame's bytes once.
 
 $(jq -r '.context.form // empty | "vexelchroma runs the form its f0r_init picks on this processor: \(.)."' "$res/frei0r.json")
 
-Goals (the frei0r issue): at least 3× \`G\` from 320×240 to 1920×1080 and 2.5× at 3840×2160 (both bound by
-memory there), and at least \`memcpy\`'s speed at 1920×1080.
-
-$(frei0r_targets)
+Goals (the frei0r issue, verdicts [above](#goals)): at least 3× \`G\` from 320×240 to 1920×1080 and 2.5×
+at 3840×2160 (both bound by memory there), and at least \`memcpy\`'s speed at 1920×1080.
 
 $(frei0r_table)
 
