@@ -280,7 +280,7 @@ done
 
 colour_of() {  # one colour per form in every panel
   case "${1#process-}" in
-    per-byte) echo '#999999' ;; opencv) echo '#2e8b57' ;; portable) echo '#6baed6' ;;
+    per-byte) echo '#999999' ;; opencv) echo '#4d4d8f' ;; portable) echo '#6baed6' ;;
     sse2) echo '#f0a030' ;; sse3) echo '#d95f02' ;;
     avx2) echo '#1b9e77' ;; avx2-cached) echo '#66c2a5' ;; avx2-streamed) echo '#0b5d45' ;;
     process) echo '#7b3294' ;; vexelchroma) echo '#c51b7d' ;; G) echo '#8c6d31' ;;

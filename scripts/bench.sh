@@ -28,7 +28,8 @@ cmake --preset win32 -B "$win32_dir" >/dev/null
 cmake --build "$win32_dir" --target vx_bench_win32 vexelhost vx_passthrough
 native=build/bench/bench/native/vx_bench_native
 frei0r=build/bench/bench/frei0r/vx_bench_frei0r
-frei0r_peer=$(dpkg -L frei0r-plugins | grep -m1 '/G\.so$')
+# awk reads to the end: grep -m1 would leave dpkg writing into a closed pipe (pipefail).
+frei0r_peer=$(dpkg -L frei0r-plugins | awk '/\/G\.so$/ && !found { print; found = 1 }')
 rm -rf "$res"
 mkdir -p "$res"
 
