@@ -48,6 +48,7 @@ selected_native=$(jq -r '.context.selected_variant' "$res/native.json")
 selected_win32=$(sed -n 's/^# selected_variant: //p' "$res/win32.csv")
 sel_win32=$(sed -n 's/^# selected_form: //p' "$res/win32.csv")
 pairs=$(sed -n 's/^# pairs: //p' "$res/win32.csv")
+placements=$(sed -n 's/^# placements: //p' "$res/win32.csv")
 min_frames=$(sed -n 's/^# min_frames_per_sample: //p' "$res/win32.csv")
 form_of() {
   case "$1" in
@@ -107,19 +108,19 @@ win32_table() {
 # the quick-turn pairs, and the same ratio from the rounds of the main table.
 process_table() {
   awk -v sizes="$sizes" -v sel="$sel_win32-direct" '
-    FNR == NR { m[$1 "/" $2 "/" $3] = $4; q1[$1 "/" $2 "/" $3] = $5; q3[$1 "/" $2 "/" $3] = $6; next }
+    FNR == NR { k = $1 "/" $2 "/" $3; m[k] = $4; q1[k] = $5; q3[k] = $6; lo[k] = $8; hi[k] = $9; next }
     { g[$1 "/" $2 "/" $3] = $4 }
     END {
       split(sizes, s, " ")
-      print "| size | source | process GB/s | dispatch GB/s | " sel " GB/s | process ÷ " sel ": median of pairs (quartiles) | dispatch ÷ " sel " | within 5 % |"
-      print "|---|---|---:|---:|---:|---:|---:|---|"
+      c = "process-" substr(sel, 1, length(sel) - 7)
+      print "| size | source | process GB/s | " sel " GB/s | process ÷ " sel ": median (quartiles) | one placement: lowest–highest median | " c " ÷ " sel " | dispatch ÷ " sel " | within 5 % |"
+      print "|---|---|---:|---:|---:|---:|---:|---:|---|"
       for (j = 1; j <= 4; j++) for (a = 0; a < 2; a++) {
-        src = a ? "unaligned" : "aligned"
-        p = "process/" sel "/" s[j] "/" src; d = "dispatch/" sel "/" s[j] "/" src
+        src = a ? "unaligned" : "aligned"; t = "/" sel "/" s[j] "/" src
+        p = "process" t; d = "dispatch" t; f = c t
         ok = (m[p] >= 0.95 && m[p] <= 1.05) ? "yes" : "**no**"
-        printf "| %s | %s | %.1f | %.1f | %.1f | %.3f (%.3f–%.3f) | %.3f (%.3f–%.3f) | %s |\n", s[j], src,
-          g["process/" s[j] "/" src], g["dispatch/" s[j] "/" src], g[sel "/" s[j] "/" src],
-          m[p], q1[p], q3[p], m[d], q1[d], q3[d], ok
+        printf "| %s | %s | %.1f | %.1f | %.3f (%.3f–%.3f) | %.3f–%.3f | %.3f | %.3f | %s |\n", s[j], src,
+          g["process/" s[j] "/" src], g[sel "/" s[j] "/" src], m[p], q1[p], q3[p], lo[p], hi[p], m[f], m[d], ok
       }
     }' "$res/win32-pairs.txt" "$res/win32.txt"
 }
@@ -415,8 +416,10 @@ EOF
   32-bit process under Wine. *process* runs the form the DLL's attach code selected (variant
   $selected_win32, $sel_win32); *process-FORM* runs a copy of the DLL loaded with \`VEXELCHROMA_FORM=FORM\`.
   *FORM-direct* calls the same forms from \`vx_imaging\` linked into the bench program, and *dispatch* that
-  program's own \`AndConstC3\` entry after the same attach-time choice. All run on the same buffers (the
-  source and destination each at the start of fresh pages). Each figure is the fastest of $rounds rounds;
+  program's own \`AndConstC3\` entry after the same attach-time choice. All run on the same buffers: for
+  each size and source, $placements pairs of frames (each frame at the start of fresh pages), taken in turn
+  by the rounds, because where the pages lie moves single figures of identical code by several per cent
+  (below). Each figure is the fastest of $rounds rounds;
   in every round each method times at least $min_frames frames and about 64 MiB after one untimed frame
   of its own (so the cache holds what that method leaves, not what the one before it left), the methods
   in a new random order every round. Only the distinct mask reaches \`Process\`.
@@ -448,12 +451,15 @@ $(win32_table '^(dispatch|.*-direct)$')
 ## Process against its form called directly
 
 \`Process\` runs the selected form ($sel_win32) through the effect's table slot, the channel's mask, the
-row step and the \`AndConstC3\` dispatch entry. After the rounds above, \`process\`, \`dispatch\` and
-\`$sel_win32-direct\` take quick turns, $pairs times per case, each turn timing about 8 MiB of frames (one
-frame at 3840×2160), in every order of the three in turn; the table gives the median and quartiles of the
-time ratios (the direct call's time over the other's: above 1, the other is faster). Turns a few
-milliseconds apart see nearly the same machine; rounds that span a whole cycle of methods do not, which is
-why single best-of figures of the same code differ by several per cent at 3840×2160.
+row step and the \`AndConstC3\` dispatch entry. After the rounds above, \`process\`, \`process-$sel_win32\`
+(the same form through a copy of the DLL at another address), \`dispatch\` and \`$sel_win32-direct\` take quick
+turns, $pairs times per case, each turn timing about 8 MiB of frames (one frame at 3840×2160), each method
+first and last in turn, the $placements placements of the frames in turn; the table gives the median and
+quartiles of the time ratios (the direct call's time over the other's: above 1, the other is faster), and
+the lowest and highest median over the turns of one placement. Turns a few milliseconds apart see nearly
+the same machine; rounds that span a whole cycle of methods do not, which is why single best-of figures of
+the same code differ by several per cent at 3840×2160. And one placement alone can put identical code
+several per cent apart at 320×240 (the L2-bound size), in either direction: hence the placements.
 
 $(process_table)
 EOF

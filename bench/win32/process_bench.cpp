@@ -9,10 +9,13 @@
 // code's choice: Process's own cost is the difference between "process" and
 // the selected form called those two ways.
 //
-// Every method runs on the same buffers. A sample times a number of frames
-// after one untimed frame of the same method, so the cache holds what that
-// method leaves behind (non-temporal stores leave the destination out of
-// it), not what the method before it left. The methods take turns within
+// Every method runs on the same buffers: for each layout several pairs of
+// frames (placements), used in turn by the rounds and by the quick turns, so
+// that no figure rests on one lucky or unlucky placement of the pages. A
+// sample times a number of frames after one untimed frame of the same
+// method, so the cache holds what that method leaves behind (non-temporal
+// stores leave the destination out of it), not what the method before it
+// left. The methods take turns within
 // every round, in a new order each round, so that no method always follows
 // the same one and a change in the machine's load touches them alike.
 //
@@ -21,8 +24,8 @@
 // memcpy and to the selected form called directly, each taken within one
 // round.
 //
-// Usage: vx_bench_win32 [--smoke] [--rounds N] [--sample-mib N]
-//                       [--destination-offset N] [--sizes WxH,...]
+// Usage: vx_bench_win32 [--smoke] [--rounds N] [--sample-mib N] [--pairs N]
+//                       [--placements N] [--destination-offset N] [--sizes WxH,...]
 
 #include <windows.h>
 
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,11 @@ class Frames {
   Frame source_;
   Frame destination_;
 };
+
+// Several pairs of frames of one layout: where the pages lie moves the
+// figures of identical code by several per cent (see bench/notes.md), so
+// every method runs on each of them in turn.
+using Placements = std::vector<std::unique_ptr<Frames>>;
 
 struct Effect {
   std::string form;      // forced through the switch; empty: the library's own choice
@@ -315,15 +324,19 @@ std::string WineVersion() {
 // load is nearly the same for all), the order turning every time.
 // Prints, per method against the last, the median of the time ratios
 // (direct / method: above 1, the method is faster) and their quartiles, as
-// "pair:METHOD/DIRECT,size,source,median,q1,q3,count" lines.
-void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& which, Frames& f,
-                size_t pairs, FrameSize size, bool aligned) {
+// "pair:METHOD/DIRECT,size,source,median,q1,q3,count,lowest,highest" lines,
+// the last two the lowest and highest median of one placement.
+// Turns go through the placements in blocks of every order.
+void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& which,
+                const Placements& placements, size_t pairs, FrameSize size, bool aligned) {
   constexpr double kPairSampleBytes = 8.0 * 1024 * 1024;
-  const int frames =
-      std::max(1, static_cast<int>(kPairSampleBytes / static_cast<double>(f.bytes())));
+  const double bytes = static_cast<double>(placements[0]->bytes());
+  const int frames = std::max(1, static_cast<int>(kPairSampleBytes / bytes));
   const size_t n = which.size();
+  const size_t block = 2 * n;
   std::vector<std::vector<double>> seconds(n, std::vector<double>(pairs));
   for (size_t p = 0; p < pairs; ++p) {
+    Frames& f = *placements[p / block % placements.size()];
     for (size_t i = 0; i < n; ++i) {
       // Each first and last in turn, forwards and backwards.
       const size_t j = (p / n % 2 == 0) ? (p + i) % n : (p + n - i) % n;
@@ -338,11 +351,21 @@ void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& w
   const std::vector<double>& direct = seconds[n - 1];
   for (size_t j = 0; j + 1 < n; ++j) {
     std::vector<double> ratio(pairs);
-    for (size_t p = 0; p < pairs; ++p) ratio[p] = direct[p] / seconds[j][p];
-    std::printf("pair:%s/%s,%dx%d,%s,%.3f,%.3f,%.3f,%u\n", methods[which[j]].name.c_str(),
+    std::vector<std::vector<double>> byPlacement(placements.size());
+    for (size_t p = 0; p < pairs; ++p) {
+      ratio[p] = direct[p] / seconds[j][p];
+      byPlacement[p / block % placements.size()].push_back(ratio[p]);
+    }
+    double lowest = 1e30, highest = 0;
+    for (const std::vector<double>& r : byPlacement) {
+      if (r.empty()) continue;
+      lowest = std::min(lowest, Median(r));
+      highest = std::max(highest, Median(r));
+    }
+    std::printf("pair:%s/%s,%dx%d,%s,%.3f,%.3f,%.3f,%u,%.3f,%.3f\n", methods[which[j]].name.c_str(),
                 methods[which[n - 1]].name.c_str(), size.width, size.height,
                 aligned ? "aligned" : "unaligned", Median(ratio), Quantile(ratio, 0.25),
-                Quantile(ratio, 0.75), static_cast<unsigned>(pairs));
+                Quantile(ratio, 0.75), static_cast<unsigned>(pairs), lowest, highest);
   }
 }
 
@@ -354,6 +377,7 @@ int main(int argc, char** argv) {
   double sampleMib = 64;
   size_t destinationOffset = 0;
   size_t pairs = 301;
+  size_t placementCount = 8;
   std::vector<FrameSize> sizes(std::begin(kSizes), std::end(kSizes));
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -363,17 +387,19 @@ int main(int argc, char** argv) {
       rounds = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--sample-mib" && i + 1 < argc) {
       sampleMib = std::max(0.0, std::atof(argv[++i]));
+    } else if (arg == "--placements" && i + 1 < argc) {
+      placementCount = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--pairs" && i + 1 < argc) {
       pairs = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--destination-offset" && i + 1 < argc) {
       destinationOffset = static_cast<size_t>(std::max(0, std::atoi(argv[++i]))) % 4096;
     } else if (arg == "--sizes" && i + 1 < argc && !(sizes = ParseSizes(argv[++i])).empty()) {
     } else {
-      std::fprintf(
-          stderr,
-          "usage: %s [--smoke] [--rounds N] [--sample-mib N] [--pairs N] [--destination-offset N] "
-          "[--sizes WxH,...]\n",
-          argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--smoke] [--rounds N] [--sample-mib N] [--pairs N] [--placements N] "
+                   "[--destination-offset N] "
+                   "[--sizes WxH,...]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -385,6 +411,7 @@ int main(int argc, char** argv) {
     sampleMib = 0;
     minFramesPerSample = 1;
     pairs = 1;
+    placementCount = 1;
   }
 
   // The library's own choice first, then one copy per forced form.
@@ -416,6 +443,7 @@ int main(int argc, char** argv) {
   std::printf("# min_frames_per_sample: %d\n", minFramesPerSample);
   std::printf("# destination_offset: %u\n", static_cast<unsigned>(destinationOffset));
   std::printf("# pairs: %u\n", static_cast<unsigned>(pairs));
+  std::printf("# placements: %u\n", static_cast<unsigned>(placementCount));
   std::printf(
       "method,size,source,ns_per_frame,bytes_per_frame,gb_per_s,ratio_to_memcpy,median_ns,"
       "round_ratio_to_memcpy,round_ratio_to_selected_direct\n");
@@ -423,12 +451,16 @@ int main(int argc, char** argv) {
   const size_t count = methods.size();
   for (const FrameSize size : sizes) {
     for (const size_t offset : {size_t{0}, kUnalignedOffset}) {
-      Frames f(size, offset, destinationOffset);
-      const double wanted = sampleMib * 1024.0 * 1024.0 / static_cast<double>(f.bytes());
+      Placements placements;
+      for (size_t i = 0; i < placementCount; ++i) {
+        placements.push_back(std::make_unique<Frames>(size, offset, destinationOffset));
+        for (const Method& m : methods) RunOnce(m, *placements.back());  // pages in
+      }
+      const double bytes = static_cast<double>(placements[0]->bytes());
+      const double wanted = sampleMib * 1024.0 * 1024.0 / bytes;
       const int framesPerSample = std::max(minFramesPerSample, static_cast<int>(wanted));
       // seconds[k][r]: method k's time per frame in round r.
       std::vector<std::vector<double>> seconds(count, std::vector<double>(rounds));
-      for (const Method& m : methods) RunOnce(m, f);  // pages in
       std::vector<size_t> order(count);
       for (size_t k = 0; k < count; ++k) order[k] = k;
       uint32_t seed = 0x2545F491u;
@@ -438,6 +470,7 @@ int main(int argc, char** argv) {
           seed = seed * 1664525u + 1013904223u;
           std::swap(order[i], order[(seed >> 8) % (i + 1)]);
         }
+        Frames& f = *placements[r % placements.size()];
         for (const size_t k : order) {
           RunOnce(methods[k], f);  // the cache as this method leaves it
           LARGE_INTEGER t0, t1;
@@ -457,9 +490,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%s,%dx%d,%s,%.0f,%u,%.3f,%.3f,%.0f,%.3f,%.3f\n", methods[k].name.c_str(),
                     size.width, size.height, offset == 0 ? "aligned" : "unaligned", best * 1e9,
-                    static_cast<unsigned>(f.bytes()), static_cast<double>(f.bytes()) / best / 1e9,
-                    bestMemcpy / best, Median(seconds[k]) * 1e9, Median(toMemcpy),
-                    Median(toSelected));
+                    static_cast<unsigned>(bytes), bytes / best / 1e9, bestMemcpy / best,
+                    Median(seconds[k]) * 1e9, Median(toMemcpy), Median(toSelected));
       }
       if (selectedDirect < count) {
         std::vector<size_t> which{1};  // process
@@ -467,7 +499,7 @@ int main(int argc, char** argv) {
         if (copy < count) which.push_back(copy);
         which.push_back(2);  // dispatch
         which.push_back(selectedDirect);
-        PrintPairs(methods, which, f, pairs, size, offset == 0);
+        PrintPairs(methods, which, placements, pairs, size, offset == 0);
       }
       std::fflush(stdout);
     }
