@@ -272,7 +272,9 @@ for src in aligned unaligned; do
     $3 == src && $1 ~ /^process/ { r[$1 "/" $2] = $5; if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 } }
     END {
       split(sizes, s, " ")
-      printf "size"; for (i = 1; i <= n; i++) printf " %s", order[i]; printf "\n"
+      # The panel says Process: the forced forms go by their own names.
+      printf "size"; for (i = 1; i <= n; i++) { t = order[i]; sub(/^process-/, "", t); printf " %s", t }
+      printf "\n"
       for (j = 1; j <= 4; j++) {
         printf "%s", s[j]; for (i = 1; i <= n; i++) printf " %.3f", r[order[i] "/" s[j]]; printf "\n"
       }
@@ -310,12 +312,12 @@ set boxwidth 0.9
 set yrange [0:2]
 set ytics 0.25
 set grid ytics
-set key top left horizontal font ',9' noenhanced
+set key top left vertical maxrows 3 font ',9' noenhanced
 set ylabel 'ratio to memcpy'
 GP
   plot_panel "$res/plot-native-aligned.dat" "AndConstC3, native x86-64 (g++ -O3), aligned source"
   plot_panel "$res/plot-native-unaligned.dat" "AndConstC3, native x86-64 (g++ -O3), source 1 byte off"
-  plot_panel "$res/plot-win32-aligned.dat" "Process in the 32-bit DLL under Wine, aligned source"
+  plot_panel "$res/plot-win32-aligned.dat" "Process in the 32-bit DLL under Wine (the form it picks; forms forced), aligned source"
   plot_panel "$res/plot-win32-unaligned.dat" "Process in the 32-bit DLL under Wine, source 1 byte off"
   plot_panel "$res/plot-native4-aligned.dat" "AndConstC4 (four-byte pixels), native x86-64, aligned source"
   if [ -f "$res/plot-frei0r.dat" ]; then
