@@ -19,11 +19,11 @@ struct FrameDescriptor {
 // Filled by GetBufferRequirements; bytes 0-3 and 9-11 stay the host's.
 struct BufferRequirements {
   uint8_t hostBytes0to3[4];
-  int32_t alignment;     // 4096
-  uint8_t flag;          // 1
+  int32_t alignment;  // 4096
+  uint8_t flag;       // 1
   uint8_t hostBytes9to11[3];
-  int32_t size;          // the host's answer to message 11
-  int32_t sizeAgain;     // the same answer again
+  int32_t size;       // the host's answer to message 11
+  int32_t sizeAgain;  // the same answer again
 };
 
 // A stream format, passed by value to FormatChanged; words 1 and 2 are the
@@ -36,24 +36,24 @@ constexpr size_t kHostTextSize = 280;  // every text field the host exchanges
 
 struct ParameterChoice {
   char label[kHostTextSize];
-  const int32_t* value;   // into the effect object, valid for its life
+  const int32_t* value;  // into the effect object, valid for its life
   uint8_t unwritten[4];
 };
 
 struct ParameterChoiceList {
-  int32_t hostWord0;      // 2
-  int32_t hostWord1;      // 16
-  int32_t count;          // 3
+  int32_t hostWord0;  // 2
+  int32_t hostWord1;  // 16
+  int32_t count;      // 3
   ParameterChoice* choices;
 };
 
 struct ParameterDescriptor {
   char name[kHostTextSize];
-  uint8_t hostByte;       // 1
+  uint8_t hostByte;  // 1
   uint8_t zero[3];
-  int32_t hostWord284;    // 4
-  int32_t hostWord288;    // 4
-  int32_t hostWord292;    // 1
+  int32_t hostWord284;  // 4
+  int32_t hostWord288;  // 4
+  int32_t hostWord292;  // 1
   ParameterChoiceList* choiceList;
 };
 

@@ -1,6 +1,5 @@
 #include "failure.h"
 
-
 #include <atomic>
 #include <cstdio>
 

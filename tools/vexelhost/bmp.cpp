@@ -8,9 +8,7 @@ uint32_t U32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint16_t U16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 int32_t I32(const uint8_t* p) {
   const uint32_t u = U32(p);
   int32_t v;
@@ -27,12 +25,18 @@ void Put16(uint8_t* p, uint16_t v) {
 
 const char* CompressionName(uint32_t method) {
   switch (method) {
-    case 1: return " (RLE8)";
-    case 2: return " (RLE4)";
-    case 3: return " (bit fields)";
-    case 4: return " (JPEG)";
-    case 5: return " (PNG)";
-    default: return "";
+    case 1:
+      return " (RLE8)";
+    case 2:
+      return " (RLE4)";
+    case 3:
+      return " (bit fields)";
+    case 4:
+      return " (JPEG)";
+    case 5:
+      return " (PNG)";
+    default:
+      return "";
   }
 }
 

@@ -16,13 +16,14 @@ TEST_P(Format, PinNamesGoByKind) {
     int32_t index, kind;
     const char* name;  // null: buffer untouched
   } cases[] = {
-      {0, 0, "VideoInput"}, {3, 0, "VideoInput"}, {0, 1, "RGBOut"}, {7, 1, "RGBOut"},
+      {0, 0, "VideoInput"}, {3, 0, "VideoInput"}, {0, 1, "RGBOut"},    {7, 1, "RGBOut"},
       {0, 2, nullptr},      {0, -1, nullptr},     {1, 0x100, nullptr},
   };
   for (const Case& c : cases) {
     char buffer[24];
     std::memset(buffer, 0xAB, sizeof buffer);
-    const uint32_t result = effect.Call(SlotGetPinName, {Word(c.index), Word(c.kind), Word(buffer)});
+    const uint32_t result =
+        effect.Call(SlotGetPinName, {Word(c.index), Word(c.kind), Word(buffer)});
     EXPECT_NE(result & 0xFF, 0u) << "kind " << c.kind << " did not answer true";
     const size_t written = c.name ? std::strlen(c.name) + 1 : 0;
     if (c.name) {

@@ -189,9 +189,8 @@ TEST_P(Parameter, RegisterParametersRecords) {
           << "label of choice " << i;
       uint32_t valueAddress;
       std::memcpy(&valueAddress, choice + 280, 4);
-      EXPECT_EQ(valueAddress,
-                Word(static_cast<const uint8_t*>(object) + field::kChoiceValues +
-                     expected[i].fieldOffset))
+      EXPECT_EQ(valueAddress, Word(static_cast<const uint8_t*>(object) + field::kChoiceValues +
+                                   expected[i].fieldOffset))
           << "value pointer of " << expected[i].label;
       int32_t value;
       std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(valueAddress)), 4);

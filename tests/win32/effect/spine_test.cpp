@@ -111,6 +111,7 @@ TEST_P(EffectObject, InheritedBodiesAnswerAndStaySilent) {
     std::vector<uint32_t> args;
     bool checkResult;
     uint32_t result;
+    // clang-format off
   } cases[] = {
       {SlotReservedA, {}, false, 0},
       {SlotReservedB, {}, false, 0},
@@ -123,6 +124,7 @@ TEST_P(EffectObject, InheritedBodiesAnswerAndStaySilent) {
       {SlotReservedI, {1, 2, 3}, true, 0},
       {SlotReservedJ, {1, 2, 3, 4}, true, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::vector<uint32_t> words{Word(effect.object())};
     words.insert(words.end(), c.args.begin(), c.args.end());
@@ -152,8 +154,7 @@ TEST_P(EffectObject, SignalsAndForwardsReachTheHost) {
   };
   for (const Case& c : cases) {
     host.Clear();
-    EXPECT_EQ(static_cast<int32_t>(effect.Call(c.slot, c.args)), c.answer)
-        << "slot " << c.slot;
+    EXPECT_EQ(static_cast<int32_t>(effect.Call(c.slot, c.args)), c.answer) << "slot " << c.slot;
     const auto messages = host.Messages();
     ASSERT_EQ(messages.size(), 1u) << "slot " << c.slot << " sent " << Describe(CodesOf(messages));
     EXPECT_EQ(messages[0].code, c.code);

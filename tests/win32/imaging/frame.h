@@ -21,7 +21,9 @@ struct HostFrame {
   FrameDescriptor record{};
 
   HostFrame(int32_t w, int32_t h, size_t offset, uint64_t seed)
-      : width(w), height(h), step((w * 3 + 3) / 4 * 4),
+      : width(w),
+        height(h),
+        step((w * 3 + 3) / 4 * 4),
         storage(static_cast<size_t>(step) * static_cast<size_t>(h) + 2 * kFrameMargin + 16) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kFrameMargin;
     first = kFrameMargin + (offset + 16 - at % 16) % 16;
@@ -40,8 +42,8 @@ struct HostFrame {
   // The frame and kFrameMargin bytes each side.
   std::vector<uint8_t> Window() const {
     const uint8_t* begin = storage.data() + first - kFrameMargin;
-    return {begin, begin + static_cast<size_t>(step) * static_cast<size_t>(height) +
-                       2 * kFrameMargin};
+    return {begin,
+            begin + static_cast<size_t>(step) * static_cast<size_t>(height) + 2 * kFrameMargin};
   }
 };
 
