@@ -27,7 +27,7 @@ class Output {
   std::size_t length_ = 0;
 };
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -44,49 +44,49 @@ bool ReadNumber(const char*& p, int& value) {
   return true;
 }
 
-void Pad(Output& out, const Spec& spec, std::size_t length, char fill = ' ') {
-  const std::size_t width = static_cast<std::size_t>(spec.width);
+void Pad(Output& out, const Conversion& conv, std::size_t length, char fill = ' ') {
+  const std::size_t width = static_cast<std::size_t>(conv.width);
   if (width > length) out.Repeat(fill, width - length);
 }
 
-void PutString(Output& out, const Spec& spec, const char* text) {
+void PutString(Output& out, const Conversion& conv, const char* text) {
   if (text == nullptr) text = "(null)";
   std::size_t length = 0;
-  while ((spec.precision < 0 || length < static_cast<std::size_t>(spec.precision)) &&
+  while ((conv.precision < 0 || length < static_cast<std::size_t>(conv.precision)) &&
          text[length] != '\0') {
     ++length;
   }
-  if (!spec.left) Pad(out, spec, length);
+  if (!conv.left) Pad(out, conv, length);
   for (std::size_t i = 0; i < length; ++i) out.Put(text[i]);
-  if (spec.left) Pad(out, spec, length);
+  if (conv.left) Pad(out, conv, length);
 }
 
-void PutChar(Output& out, const Spec& spec, char c) {
-  if (!spec.left) Pad(out, spec, 1);
+void PutChar(Output& out, const Conversion& conv, char c) {
+  if (!conv.left) Pad(out, conv, 1);
   out.Put(c);
-  if (spec.left) Pad(out, spec, 1);
+  if (conv.left) Pad(out, conv, 1);
 }
 
-void PutInteger(Output& out, const Spec& spec, uint32_t magnitude, bool negative, unsigned base,
-                const char* digitChars) {
+void PutInteger(Output& out, const Conversion& conv, uint32_t magnitude, bool negative,
+                unsigned base, const char* digitChars) {
   char digits[10];  // 4294967295 has 10 decimal digits, 8 hexadecimal
   std::size_t count = 0;
   // Precision 0 prints no digit for the value 0.
-  while (magnitude != 0 || (count == 0 && spec.precision != 0)) {
+  while (magnitude != 0 || (count == 0 && conv.precision != 0)) {
     digits[count++] = digitChars[magnitude % base];
     magnitude /= base;
   }
-  const std::size_t precision = spec.precision < 0 ? 0 : static_cast<std::size_t>(spec.precision);
+  const std::size_t precision = conv.precision < 0 ? 0 : static_cast<std::size_t>(conv.precision);
   const std::size_t zeros = precision > count ? precision - count : 0;
   const std::size_t length = (negative ? 1 : 0) + zeros + count;
   // '0' pads after the sign, and only when no precision is given.
-  const bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-  if (!spec.left && !zeroPad) Pad(out, spec, length);
+  const bool zeroPad = conv.zero && !conv.left && conv.precision < 0;
+  if (!conv.left && !zeroPad) Pad(out, conv, length);
   if (negative) out.Put('-');
-  if (zeroPad) Pad(out, spec, length, '0');
+  if (zeroPad) Pad(out, conv, length, '0');
   out.Repeat('0', zeros);
   while (count != 0) out.Put(digits[--count]);
-  if (spec.left) Pad(out, spec, length);
+  if (conv.left) Pad(out, conv, length);
 }
 
 // False at the first conversion outside the set.
@@ -99,20 +99,20 @@ bool Format(Output& out, const char* format, va_list args) {
       continue;
     }
     ++p;
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == '-') {
-        spec.left = true;
+        conv.left = true;
       } else if (*p == '0') {
-        spec.zero = true;
+        conv.zero = true;
       } else {
         break;
       }
     }
-    if (!ReadNumber(p, spec.width)) return false;
+    if (!ReadNumber(p, conv.width)) return false;
     if (*p == '.') {
       ++p;
-      if (!ReadNumber(p, spec.precision)) return false;
+      if (!ReadNumber(p, conv.precision)) return false;
     }
     const bool longInteger = *p == 'l';
     if (longInteger) ++p;  // long is 32 bits here, as int
@@ -123,7 +123,7 @@ bool Format(Output& out, const char* format, va_list args) {
             longInteger ? static_cast<int32_t>(va_arg(args, long)) : va_arg(args, int32_t);
         const uint32_t magnitude =
             value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-        PutInteger(out, spec, magnitude, value < 0, 10, kLower);
+        PutInteger(out, conv, magnitude, value < 0, 10, kLower);
         break;
       }
       case 'u':
@@ -132,19 +132,19 @@ bool Format(Output& out, const char* format, va_list args) {
         const uint32_t value = longInteger ? static_cast<uint32_t>(va_arg(args, unsigned long))
                                            : va_arg(args, uint32_t);
         const unsigned base = *p == 'u' ? 10 : 16;
-        PutInteger(out, spec, value, false, base, *p == 'X' ? kUpper : kLower);
+        PutInteger(out, conv, value, false, base, *p == 'X' ? kUpper : kLower);
         break;
       }
       case 'c':
-        if (longInteger || spec.zero || spec.precision >= 0) return false;
-        PutChar(out, spec, static_cast<char>(va_arg(args, int)));
+        if (longInteger || conv.zero || conv.precision >= 0) return false;
+        PutChar(out, conv, static_cast<char>(va_arg(args, int)));
         break;
       case 's':
-        if (longInteger || spec.zero) return false;
-        PutString(out, spec, va_arg(args, const char*));
+        if (longInteger || conv.zero) return false;
+        PutString(out, conv, va_arg(args, const char*));
         break;
       case '%':
-        if (longInteger || spec.left || spec.zero || spec.width != 0 || spec.precision >= 0) {
+        if (longInteger || conv.left || conv.zero || conv.width != 0 || conv.precision >= 0) {
           return false;
         }
         out.Put('%');
