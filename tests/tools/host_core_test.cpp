@@ -109,6 +109,13 @@ struct Bmp {
   }
 };
 
+// The default file with some header fields changed.
+Bmp Edited(void (*edit)(Bmp&)) {
+  Bmp b;
+  edit(b);
+  return b;
+}
+
 TEST(BmpHeadTest, AcceptsBothRowOrdersAndLargerHeaders) {
   struct Case {
     const char* name;
@@ -116,20 +123,11 @@ TEST(BmpHeadTest, AcceptsBothRowOrdersAndLargerHeaders) {
     bool topDown;
   } cases[] = {
       {"bottom-up", Bmp{}, false},
-      {"top-down",
-       [] {
-         Bmp b;
-         b.height = -3;
-         return b;
-       }(),
-       true},
-      {"V5 header, gap before pixels",
-       [] {
-         Bmp b;
+      {"top-down", Edited([](Bmp& b) { b.height = -3; }), true},
+      {"V5 header, gap before pixels", Edited([](Bmp& b) {
          b.infoSize = 124;
          b.dataOffset = 200;
-         return b;
-       }(),
+       }),
        false},
   };
   for (const Case& c : cases) {
@@ -154,117 +152,36 @@ TEST(BmpHeadTest, RefusesWhatItCannotReadWithTheReason) {
     size_t headLength;    // 0: the whole head
     const char* expected;
   } cases[] = {
-      {"no signature",
-       [] {
-         Bmp b;
-         b.signature[0] = 'P';
-         return b;
-       }(),
-       0, 0, "not a BMP file"},
+      {"no signature", Edited([](Bmp& b) { b.signature[0] = 'P'; }), 0, 0, "not a BMP file"},
       {"file shorter than the headers", Bmp{}, 30, 30,
        "the BMP headers need 54 bytes, the file has 30"},
-      {"core header",
-       [] {
-         Bmp b;
-         b.infoSize = 12;
-         return b;
-       }(),
-       0, 0, "info header of 12 bytes"},
-      {"32 bits",
-       [] {
-         Bmp b;
-         b.bits = 32;
-         return b;
-       }(),
-       0, 0, "not a 24-bit BMP: 32 bits per pixel"},
-      {"8 bits",
-       [] {
-         Bmp b;
-         b.bits = 8;
-         return b;
-       }(),
-       0, 0, "8 bits per pixel"},
-      {"RLE8",
-       [] {
-         Bmp b;
-         b.compression = 1;
-         return b;
-       }(),
-       0, 0, "compressed BMP: method 1 (RLE8)"},
-      {"bit fields",
-       [] {
-         Bmp b;
-         b.compression = 3;
-         return b;
-       }(),
-       0, 0, "method 3 (bit fields)"},
-      {"two planes",
-       [] {
-         Bmp b;
-         b.planes = 2;
-         return b;
-       }(),
-       0, 0, "2 planes"},
-      {"zero width",
-       [] {
-         Bmp b;
-         b.width = 0;
-         return b;
-       }(),
-       0, 0, "must be positive"},
-      {"negative width",
-       [] {
-         Bmp b;
-         b.width = -5;
-         return b;
-       }(),
-       0, 0, "must be positive"},
-      {"zero height",
-       [] {
-         Bmp b;
-         b.height = 0;
-         return b;
-       }(),
-       0, 0, "must be positive"},
-      {"most negative height",
-       [] {
-         Bmp b;
-         b.height = INT32_MIN;
-         return b;
-       }(),
-       0, 0, "more than the limit"},
-      {"huge frame",
-       [] {
-         Bmp b;
+      {"core header", Edited([](Bmp& b) { b.infoSize = 12; }), 0, 0, "info header of 12 bytes"},
+      {"32 bits", Edited([](Bmp& b) { b.bits = 32; }), 0, 0, "not a 24-bit BMP: 32 bits per pixel"},
+      {"8 bits", Edited([](Bmp& b) { b.bits = 8; }), 0, 0, "8 bits per pixel"},
+      {"RLE8", Edited([](Bmp& b) { b.compression = 1; }), 0, 0, "compressed BMP: method 1 (RLE8)"},
+      {"bit fields", Edited([](Bmp& b) { b.compression = 3; }), 0, 0, "method 3 (bit fields)"},
+      {"two planes", Edited([](Bmp& b) { b.planes = 2; }), 0, 0, "2 planes"},
+      {"zero width", Edited([](Bmp& b) { b.width = 0; }), 0, 0, "must be positive"},
+      {"negative width", Edited([](Bmp& b) { b.width = -5; }), 0, 0, "must be positive"},
+      {"zero height", Edited([](Bmp& b) { b.height = 0; }), 0, 0, "must be positive"},
+      {"most negative height", Edited([](Bmp& b) { b.height = INT32_MIN; }), 0, 0,
+       "more than the limit"},
+      {"huge frame", Edited([](Bmp& b) {
          b.width = INT32_MAX;
          b.height = INT32_MAX;
-         return b;
-       }(),
+       }),
        0, 0, "more than the limit"},
-      {"offset inside the headers",
-       [] {
-         Bmp b;
-         b.dataOffset = 40;
-         return b;
-       }(),
-       0, 0, "offset 40 lies inside the headers (54 bytes)"},
-      {"offset past a V5 header's start",
-       [] {
-         Bmp b;
+      {"offset inside the headers", Edited([](Bmp& b) { b.dataOffset = 40; }), 0, 0,
+       "offset 40 lies inside the headers (54 bytes)"},
+      {"offset past a V5 header's start", Edited([](Bmp& b) {
          b.infoSize = 124;
          b.dataOffset = 54;
-         return b;
-       }(),
+       }),
        0, 0, "lies inside the headers (138 bytes)"},
       {"pixels cut short", Bmp{}, 54 + 47, 0,
        "5x3 pixels need 48 bytes at offset 54, the file has 101 bytes"},
-      {"offset beyond the end",
-       [] {
-         Bmp b;
-         b.dataOffset = 0xFFFFFFF0u;
-         return b;
-       }(),
-       1000, 0, "truncated"},
+      {"offset beyond the end", Edited([](Bmp& b) { b.dataOffset = 0xFFFFFFF0u; }), 1000, 0,
+       "truncated"},
   };
   for (const Case& c : cases) {
     const std::vector<uint8_t> head = c.bmp.Head();
