@@ -2,6 +2,7 @@
 // the alignment steps and what is left of a row, unaligned loads throughout.
 // The three-byte kernel takes equal constant bytes itself; the four-byte
 // forms hand them to the one-channel forms.
+// Rows with no gap between them, in both images, are done as one long row.
 // Each comes with ordinary stores ("cached"), with non-temporal stores in its
 // main loop ("streamed"), and as an entry that picks one of the two by the
 // image's size.
@@ -55,19 +56,19 @@ VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
                                                         int32_t height, bool stream) {
-  PixelRows<Ymm<>, 3>(constant, src, srcStep, dst, dstStep, width, height, stream);
+  PixelRows<Ymm<>, 3, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels4(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
                                                         int32_t height, bool stream) {
-  PixelRows<Ymm<>, 4>(constant, src, srcStep, dst, dstStep, width, height, stream);
+  PixelRows<Ymm<>, 4, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const uint8_t* src,
                                                        int32_t srcStep, uint8_t* dst,
                                                        int32_t dstStep, int32_t width,
                                                        int32_t height, bool stream) {
-  C1Rows<Ymm<>>(constant, src, srcStep, dst, dstStep, width, height, stream);
+  C1Rows<Ymm<>, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
 }
 
 }  // namespace

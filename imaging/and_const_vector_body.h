@@ -122,6 +122,22 @@ VX_VECTOR_TARGET inline typename Ops::Vec LoadSource(const uint8_t* p) {
   }
 }
 
+// Rows that follow one another with no gap in both images are one long row
+// of n x height units: the work per row (its alignment steps, its tail, the
+// loop's exit) is done once, and the passes run on across the row ends. A
+// unit is a whole pixel, so the constant's pattern runs on too. Only when
+// the whole image's byte count fits a size_t.
+template <size_t kUnit>
+inline void JoinRows(int32_t srcStep, int32_t dstStep, size_t& n, int32_t& height) {
+  const uint64_t row = uint64_t{n} * kUnit;
+  if (height > 1 && static_cast<uint64_t>(srcStep) == row &&
+      static_cast<uint64_t>(dstStep) == row &&
+      row * static_cast<uint64_t>(height) <= static_cast<uint64_t>(SIZE_MAX)) {
+    n *= static_cast<size_t>(height);
+    height = 1;
+  }
+}
+
 // ---- One channel ----
 
 template <typename Ops>
@@ -247,12 +263,13 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const
   C1Tail(s, d, n, m.narrow, m.word);
 }
 
-template <typename Ops>
+template <typename Ops, bool kJoinRows = false>
 VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
                                     bool stream) {
   const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
-  const size_t n = static_cast<size_t>(width);
+  size_t n = static_cast<size_t>(width);
+  if constexpr (kJoinRows) JoinRows<1>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
     C1Row<Ops>(src, dst, n, m, stream);
     // No step past the last row: the address after it may lie outside the image.
@@ -498,12 +515,13 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
   for (; n > 0; --n, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
 }
 
-template <typename Ops, size_t kPixel>
+template <typename Ops, size_t kPixel, bool kJoinRows = false>
 VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
                                        bool stream) {
   const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
-  const size_t n = static_cast<size_t>(width);
+  size_t n = static_cast<size_t>(width);
+  if constexpr (kJoinRows) JoinRows<kPixel>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
     PixelRow<Ops, kPixel>(src, dst, n, m, stream);
     if (++y == height) break;

@@ -140,27 +140,27 @@ call_table() {
     }' "$res/win32-small.txt"
 }
 
-# The goals of the speed issue: Process through the DLL against memcpy
-# (ratio of the fastest samples), and against its form called directly
-# (median of the quick-turn pairs).
+# The goals of the speed issue: Process through the DLL against memcpy, and
+# against its form called directly. The verdicts take the medians of the
+# quick-turn pairs; the ratio of the fastest samples is shown beside them.
 goals() {
   awk -v sizes="$sizes" -v sel="$sel_win32-direct" '
-    FNR == NR { m[$1 "/" $2 "/" $3] = $4; next }
+    FNR == NR { k = $1 "/" $2 "/" $3; m[k] = $4; q1[k] = $5; q3[k] = $6; next }
     { w[$1 "/" $2 "/" $3] = $5 }
     END {
       split(sizes, s, " ")
       goal[1] = 1.2; goal[3] = 1.0; goal[4] = 1.3
-      print "| goal | size | source | figure | verdict |"
-      print "|---|---|---|---:|---|"
+      print "| goal | size | source | quick turns: median (quartiles) | fastest samples | verdict |"
+      print "|---|---|---|---:|---:|---|"
       for (j = 1; j <= 4; j++) if (j in goal) for (a = 0; a < 2; a++) {
-        src = a ? "unaligned" : "aligned"; v = w["process/" s[j] "/" src]
-        printf "| Process ≥ %.1f× memcpy (DLL under Wine) | %s | %s | %.2f× | %s |\n", goal[j], s[j], src, v,
-          (v >= goal[j] ? "met" : "**not met**")
+        src = a ? "unaligned" : "aligned"; p = "process/memcpy/" s[j] "/" src; v = m[p]
+        printf "| Process ≥ %.1f× memcpy (DLL under Wine) | %s | %s | %.3f× (%.3f–%.3f) | %.2f× | %s |\n", goal[j],
+          s[j], src, v, q1[p], q3[p], w["process/" s[j] "/" src], (v >= goal[j] ? "met" : "**not met**")
       }
       for (j = 1; j <= 4; j++) for (a = 0; a < 2; a++) {
-        src = a ? "unaligned" : "aligned"; v = m["process/" sel "/" s[j] "/" src]
-        printf "| Process within 5 %% of %s | %s | %s | %.3f× | %s |\n", sel, s[j], src, v,
-          (v >= 0.95 && v <= 1.05 ? "met" : "**not met**")
+        src = a ? "unaligned" : "aligned"; p = "process/" sel "/" s[j] "/" src; v = m[p]
+        printf "| Process within 5 %% of %s | %s | %s | %.3f× (%.3f–%.3f) | | %s |\n", sel, s[j], src, v,
+          q1[p], q3[p], (v >= 0.95 && v <= 1.05 ? "met" : "**not met**")
       }
     }' "$res/win32-pairs.txt" "$res/win32.txt"
 }
@@ -364,9 +364,11 @@ move much less.
 
 ## Goals
 
-\`Process\` through the DLL (the speed issue). Figures against \`memcpy\` are ratios of the fastest samples;
-"within 5 %" is the median of the quick-turn pairs (see
-[Process against its form called directly](#process-against-its-form-called-directly)).
+\`Process\` through the DLL (the speed issue). Each verdict takes the median of the quick-turn pairs: the
+two methods timed in turns a few milliseconds apart, 8 MiB of frames a turn, each first and last in turn, over
+the placements of the frames (see [Process against its form called directly](#process-against-its-form-called-directly));
+above 1, Process is the faster. Beside it, the ratio of the two methods' fastest samples over the rounds of
+the main tables, which moves by several per cent between runs for identical code.
 
 $(goals)
 EOF

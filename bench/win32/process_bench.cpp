@@ -500,6 +500,8 @@ int main(int argc, char** argv) {
         which.push_back(2);  // dispatch
         which.push_back(selectedDirect);
         PrintPairs(methods, which, placements, pairs, size, offset == 0);
+        // The goals against memcpy, in the same quick turns.
+        PrintPairs(methods, {1, selectedDirect, 0}, placements, pairs, size, offset == 0);
       }
       std::fflush(stdout);
     }

@@ -135,6 +135,30 @@ TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
   }
 }
 
+// Tall images whose rows follow one another with no gap: the vector passes
+// then run across row ends at every phase of the constant's pattern. Next to
+// them, the same images with a gap after each row of one image only, whose
+// bytes must stay untouched, and the gapless image in place.
+TEST_P(PixelForms, MatchPortableWhenRowsFollowOneAnother) {
+  for (const int32_t w : {1, 2, 5, 11, 16, 21, 32, 33, 100, 321}) {
+    const int32_t row = w * PixelBytes();
+    for (const int32_t h : {2, 7, 64}) {
+      for (const size_t d : {0u, 1u, 2u, 6u, 16u, 31u}) {
+        const size_t pick = static_cast<size_t>(w + h) + d;
+        const Constant& c = kConstants[pick % kConstantCount];
+        const Layout layouts[] = {{w, h, row, row, d, d, false},
+                                  {w, h, row, row, 3, d, false},
+                                  {w, h, row + 1, row, d, d, false},
+                                  {w, h, row, row + 4, d, d, false},
+                                  {w, h, row, row, d, d, true}};
+        for (const Layout& layout : layouts) {
+          if (!Agrees(layout, c)) return;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(PixelForms, MatchPortableInPlace) {
   for (const int32_t w : SweepWidths(130, {1000})) {
     for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
@@ -381,6 +405,24 @@ TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
               }
             }
           }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(C1Forms, MatchPortableWhenRowsFollowOneAnother) {
+  for (const int32_t w : {1, 3, 15, 16, 17, 33, 100, 961}) {
+    for (const int32_t h : {2, 7, 64}) {
+      for (const size_t d : {0u, 1u, 15u, 16u, 31u}) {
+        const uint8_t c = kC1Constants[static_cast<size_t>(w + h) % kC1ConstantCount];
+        const Layout layouts[] = {{w, h, w, w, d, d, false},
+                                  {w, h, w, w, 5, d, false},
+                                  {w, h, w + 1, w, d, d, false},
+                                  {w, h, w, w + 4, d, d, false},
+                                  {w, h, w, w, d, d, true}};
+        for (const Layout& layout : layouts) {
+          if (!Agrees(layout, c)) return;
         }
       }
     }
