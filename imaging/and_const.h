@@ -76,9 +76,11 @@ Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uin
                       int32_t dstStep, int32_t width, int32_t height);
 
 // AVX2 forms: need AVX2 and an operating system that saves the YMM state.
-// The plain names write images larger than StreamingThreshold() bytes with
-// non-temporal stores and smaller ones with ordinary stores; "Cached" always
-// uses ordinary stores, "Streamed" always non-temporal ones.
+// The plain names pick their stores by the image's size: larger than
+// StreamingThreshold() bytes non-temporal 32-byte stores, larger than
+// NarrowStoresThreshold() 16-byte vectors and ordinary stores, else ordinary
+// 32-byte stores. "Cached" always uses ordinary 32-byte stores, "Streamed" always
+// non-temporal ones.
 Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,

@@ -4,8 +4,8 @@
 // forms hand them to the one-channel forms.
 // Rows with no gap between them, in both images, are done as one long row.
 // Each comes with ordinary stores ("cached"), with non-temporal stores in its
-// main loop ("streamed"), and as an entry that picks one of the two by the
-// image's size.
+// main loop ("streamed"), and as an entry that picks its stores by the
+// image's size, 16-byte ones among them (streaming.h).
 #include <immintrin.h>
 
 #include "and_const.h"
@@ -55,20 +55,28 @@ struct Ymm {
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
-                                                        int32_t height, bool stream) {
-  PixelRows<Ymm<>, 3, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
+                                                        int32_t height, Stores stores) {
+  PixelRows<Ymm<>, 3, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels4(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
-                                                        int32_t height, bool stream) {
-  PixelRows<Ymm<>, 4, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
+                                                        int32_t height, Stores stores) {
+  PixelRows<Ymm<>, 4, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const uint8_t* src,
                                                        int32_t srcStep, uint8_t* dst,
                                                        int32_t dstStep, int32_t width,
-                                                       int32_t height, bool stream) {
-  C1Rows<Ymm<>, true>(constant, src, srcStep, dst, dstStep, width, height, stream);
+                                                       int32_t height, Stores stores) {
+  C1Rows<Ymm<>, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
+}
+
+// See streaming.h.
+inline Stores StoresFor(int32_t width, uint32_t bytesPerPixel, int32_t height) {
+  const uint64_t bytes =
+      static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
+  if (StreamsImage(bytes)) return Stores::kStreaming;
+  return NarrowStoresFor(bytes) ? Stores::kNarrow : Stores::kWide;
 }
 
 }  // namespace
@@ -77,41 +85,41 @@ namespace avx2 {
 
 void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, false);
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 void AndConstC3StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, true);
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
 }
 void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, false);
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 void AndConstC4StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, true);
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
 }
 void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, false);
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 void AndConstC1StreamingKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                                int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, true);
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
 }
 
-// The image's size picks the stores (see StreamingThreshold).
+// The image's size picks the stores.
 void AndConstC3BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 3, height));
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 3, height));
 }
 void AndConstC4BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 4, height));
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 4, height));
 }
 void AndConstC1BySizeKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                             int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StreamsImage(width, 1, height));
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 1, height));
 }
 
 }  // namespace avx2

@@ -37,5 +37,7 @@ void SelectVariant() {
   char forced[32];
   const bool given = ReadFormSwitch(forced, sizeof forced);
   VariantIndex = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
-  StreamingThreshold();  // CPUID now rather than in the first frame
+  // CPUID now rather than in the first frame.
+  StreamingThreshold();
+  NarrowStoresThreshold();
 }

@@ -17,19 +17,19 @@ namespace sse2 {
 VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width,
                                        int32_t height) {
-  PixelRows<Sse2, 3>(constant, src, srcStep, dst, dstStep, width, height, false);
+  PixelRows<Sse2, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 
 VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width,
                                        int32_t height) {
-  PixelRows<Sse2, 4>(constant, src, srcStep, dst, dstStep, width, height, false);
+  PixelRows<Sse2, 4>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 
 VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width,
                                        int32_t height) {
-  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, false);
+  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 
 }  // namespace sse2
@@ -39,13 +39,13 @@ namespace sse3 {
 VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width,
                                        int32_t height) {
-  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, false);
+  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 
 VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width,
                                        int32_t height) {
-  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, false);
+  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
 }
 
 }  // namespace sse3

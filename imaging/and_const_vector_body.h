@@ -12,9 +12,9 @@
 // same Ops with non-temporal stores) and Narrow (the 16-byte Ops used for
 // what is left of a row after the widest vectors; itself for 16-byte Ops).
 //
-// The rows take `stream`: true sends the widest vectors' stores around the
-// cache (non-temporal); the alignment steps and the rest of each row keep
-// ordinary stores. The SSE forms always pass false.
+// The rows take `stores`, the main loop's kind of store (Stores below); the
+// alignment steps and the rest of each row keep ordinary stores. The SSE
+// forms always pass Stores::kWide.
 #pragma once
 
 #include <emmintrin.h>
@@ -105,10 +105,15 @@ struct Xmm {
   }
 };
 
+// How the main loop stores. kWide: the widest vectors, ordinary stores.
+// kNarrow: 16-byte vectors throughout, for 32-byte Ops (the same as kWide
+// for 16-byte Ops). kStreaming: the widest vectors, non-temporal stores.
+enum class Stores { kWide, kNarrow, kStreaming };
+
 // Non-temporal stores are weakly ordered: fence them before the caller can
 // hand the image on.
-VX_VECTOR_TARGET inline void FinishStores(bool stream) {
-  if (stream) _mm_sfence();
+VX_VECTOR_TARGET inline void FinishStores(Stores stores) {
+  if (stores == Stores::kStreaming) _mm_sfence();
 }
 
 // The source alignment is tested once per row; each answer has its own copy
@@ -221,10 +226,10 @@ VX_VECTOR_TARGET inline void C1Tail(const uint8_t* s, uint8_t* d, size_t n, __m1
 
 template <typename Ops, bool kAlignedSource>
 VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
-                                    const C1Masks<Ops>& m, bool stream) {
-  if (stream) {
+                                    const C1Masks<Ops>& m, Stores stores) {
+  if (stores == Stores::kStreaming) {
     C1Vectors<typename Ops::Streaming, kAlignedSource>(s, d, n, m.wide);
-  } else {
+  } else if (Ops::kBytes == 16 || stores == Stores::kWide) {
     C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);
   }
   if constexpr (Ops::kBytes > 16) {
@@ -234,7 +239,7 @@ VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
 
 template <typename Ops>
 VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const C1Masks<Ops>& m,
-                                   bool stream) {
+                                   Stores stores) {
   const size_t r = reinterpret_cast<uintptr_t>(d) % 16;
   // Single bytes up to the next 16-byte boundary of d, unless the row ends
   // first; it then has fewer than 15 bytes and the tail takes them all.
@@ -256,9 +261,9 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const
     }
   }
   if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
-    C1Body<Ops, Ops::kAlignedLoads>(s, d, n, m, stream);
+    C1Body<Ops, Ops::kAlignedLoads>(s, d, n, m, stores);
   } else {
-    C1Body<Ops, false>(s, d, n, m, stream);
+    C1Body<Ops, false>(s, d, n, m, stores);
   }
   C1Tail(s, d, n, m.narrow, m.word);
 }
@@ -266,18 +271,18 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const
 template <typename Ops, bool kJoinRows = false>
 VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
-                                    bool stream) {
+                                    Stores stores) {
   const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
   size_t n = static_cast<size_t>(width);
   if constexpr (kJoinRows) JoinRows<1>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
-    C1Row<Ops>(src, dst, n, m, stream);
+    C1Row<Ops>(src, dst, n, m, stores);
     // No step past the last row: the address after it may lie outside the image.
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
-  FinishStores(stream);
+  FinishStores(stores);
 }
 
 // ---- Pixels of three or four bytes ----
@@ -465,10 +470,10 @@ VX_VECTOR_TARGET inline void PixelSteps(const uint8_t*& s, uint8_t*& d, size_t& 
 
 template <typename Ops, size_t kPixel, bool kAlignedSource>
 VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n,
-                                       const PixelMasks<Ops, kPixel>& m, bool stream) {
-  if (stream) {
+                                       const PixelMasks<Ops, kPixel>& m, Stores stores) {
+  if (stores == Stores::kStreaming) {
     PixelPasses<typename Ops::Streaming, kPixel, kAlignedSource>(s, d, n, m.wide);
-  } else {
+  } else if (Ops::kBytes == 16 || stores == Stores::kWide) {
     PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);
   }
   if constexpr (Ops::kBytes > 16) {
@@ -479,7 +484,7 @@ VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n
 
 template <typename Ops, size_t kPixel>
 VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
-                                      const PixelMasks<Ops, kPixel>& m, bool stream) {
+                                      const PixelMasks<Ops, kPixel>& m, Stores stores) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(d);
   if (n < 32 || address % kPrologueGrain<kPixel> != 0) {
     for (; n >= 4; n -= 4, s += 4 * kPixel, d += 4 * kPixel) {
@@ -507,9 +512,9 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
       }
     }
     if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
-      PixelBody<Ops, kPixel, Ops::kAlignedLoads>(s, d, n, m, stream);
+      PixelBody<Ops, kPixel, Ops::kAlignedLoads>(s, d, n, m, stores);
     } else {
-      PixelBody<Ops, kPixel, false>(s, d, n, m, stream);
+      PixelBody<Ops, kPixel, false>(s, d, n, m, stores);
     }
   }
   for (; n > 0; --n, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
@@ -518,17 +523,17 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
 template <typename Ops, size_t kPixel, bool kJoinRows = false>
 VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                        uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
-                                       bool stream) {
+                                       Stores stores) {
   const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
   size_t n = static_cast<size_t>(width);
   if constexpr (kJoinRows) JoinRows<kPixel>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
-    PixelRow<Ops, kPixel>(src, dst, n, m, stream);
+    PixelRow<Ops, kPixel>(src, dst, n, m, stores);
     if (++y == height) break;
     src += srcStep;
     dst += dstStep;
   }
-  FinishStores(stream);
+  FinishStores(stores);
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ struct CacheFound {
 // Leaves 4 and 0x8000001D share a layout: one sub-leaf per cache, type in
 // EAX bits 0-4 (0: no more caches, 2: instructions only), level in bits 5-7,
 // the geometry in EBX and ECX.
-CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf) {
+// The largest data or unified cache of the highest level, or of `level` when
+// it is not 0.
+CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted = 0) {
   CacheFound found;
   for (uint32_t sub = 0; sub < 16; ++sub) {
     const CpuidResult r = cpu.Cpuid(leaf, sub);
@@ -70,6 +72,7 @@ CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf) {
     if (type == 0) break;
     if (type == 2) continue;
     const uint32_t level = (r.eax >> 5) & 0x7u;
+    if (wanted != 0 && level != wanted) continue;
     const uint64_t ways = ((r.ebx >> 22) & 0x3FFu) + 1;
     const uint64_t partitions = ((r.ebx >> 12) & 0x3FFu) + 1;
     const uint64_t lineBytes = (r.ebx & 0xFFFu) + 1;
@@ -101,6 +104,20 @@ uint64_t LastLevelCacheBytes(const CpuidSource& cpu) {
     const uint64_t l2 = uint64_t{r.ecx >> 16} << 10;           // in KiB
     return l3 != 0 ? l3 : l2;
   }
+  return 0;
+}
+
+uint64_t SecondLevelCacheBytes(const CpuidSource& cpu) {
+  if (MaxBasicLeaf(cpu) >= 4) {
+    const CacheFound found = ScanCacheLeaf(cpu, 4, 2);
+    if (found.bytes != 0) return found.bytes;
+  }
+  const uint32_t maxExtended = cpu.Cpuid(0x80000000u, 0).eax;
+  if (maxExtended >= 0x8000001Du) {
+    const CacheFound found = ScanCacheLeaf(cpu, 0x8000001Du, 2);
+    if (found.bytes != 0) return found.bytes;
+  }
+  if (maxExtended >= 0x80000006u) return uint64_t{cpu.Cpuid(0x80000006u, 0).ecx >> 16} << 10;
   return 0;
 }
 

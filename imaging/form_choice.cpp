@@ -53,7 +53,9 @@ AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features) {
 }
 
 AndConstC4Form BestAndConstC4Form() {
-  StreamingThreshold();  // CPUID now rather than in the first frame
+  // CPUID now rather than in the first frame.
+  StreamingThreshold();
+  NarrowStoresThreshold();
   return BestAndConstC4FormFor(ThisProcessorFeatures());
 }
 

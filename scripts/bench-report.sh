@@ -408,9 +408,12 @@ EOF
 - **opencv**: \`cv::bitwise_and(src, cv::Scalar(c0, c1, c2), dst)\` on \`CV_8UC3\` matrices over the same
   buffers (Debian's OpenCV, with its own run-time CPU dispatch).
 - **portable / sse2 / sse3 / avx2 / avx2-cached / avx2-streamed**: entries 0, 1, 2, 7, 8 and 9 of
-  \`AndConstC3Variants\` (avx2: non-temporal stores above half the last-level cache,
-  $(jq -r '.context.streaming_threshold_bytes' "$res/native.json") bytes here, so only 3840×2160 streams;
-  cached: ordinary stores; streamed: non-temporal stores always). The attach code selects variant
+  \`AndConstC3Variants\` (avx2: by the frame's size, 32-byte ordinary stores up to half the L2 cache,
+  $(jq -r '.context.narrow_stores_threshold_bytes' "$res/native.json") bytes here, so 320×240 and smaller;
+  16-byte vectors and ordinary stores above it, so 640×480 and 1920×1080; non-temporal 32-byte stores
+  above half the last-level cache, $(jq -r '.context.streaming_threshold_bytes' "$res/native.json") bytes
+  here, so only 3840×2160 streams; cached: 32-byte ordinary stores at every size; streamed: non-temporal
+  stores at every size). The attach code selects variant
   $selected_native ($sel_native) on this processor. Four-byte pixels: \`AndConstC4Portable\`, \`AndConstC4Sse2\`,
   \`AndConstC4Avx2\`, \`AndConstC4Avx2Cached\`, \`AndConstC4Avx2Streamed\`.
 - Native: Google Benchmark, $repetitions repetitions of each case in random interleaved order; the

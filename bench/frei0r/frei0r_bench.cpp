@@ -111,8 +111,8 @@ bool KeepsRed(const Case& c) {
 std::string ChosenForm() {
   const AndConstC4Form form = BestAndConstC4Form();
   if (form == AndConstC4Avx2) {
-    return "avx2 (non-temporal stores for frames above " + std::to_string(StreamingThreshold()) +
-           " bytes)";
+    return "avx2 (16-byte stores for frames above " + std::to_string(NarrowStoresThreshold()) +
+           " bytes, non-temporal stores above " + std::to_string(StreamingThreshold()) + ")";
   }
   if (form == AndConstC4Sse2) return "sse2";
   if (form == AndConstC4Portable) return "portable";

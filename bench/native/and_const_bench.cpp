@@ -304,6 +304,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("selected_variant", std::to_string(selected));
   benchmark::AddCustomContext("selected_form", VariantName(selected));
   benchmark::AddCustomContext("streaming_threshold_bytes", std::to_string(StreamingThreshold()));
+  benchmark::AddCustomContext("narrow_stores_threshold_bytes",
+                              std::to_string(NarrowStoresThreshold()));
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -438,6 +438,7 @@ int main(int argc, char** argv) {
   std::printf("# selected_variant: %d\n", selected);
   std::printf("# selected_form: %s\n", VariantName(selected));
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
+  std::printf("# narrow_stores_threshold_bytes: %u\n", NarrowStoresThreshold());
   std::printf("# rounds: %u\n", static_cast<unsigned>(rounds));
   std::printf("# sample_mib: %g\n", sampleMib);
   std::printf("# min_frames_per_sample: %d\n", minFramesPerSample);
