@@ -62,8 +62,8 @@ struct CacheFound {
 // Leaves 4 and 0x8000001D share a layout: one sub-leaf per cache, type in
 // EAX bits 0-4 (0: no more caches, 2: instructions only), level in bits 5-7,
 // the geometry in EBX and ECX.
-// The largest data or unified cache of the highest level, or of `level` when
-// it is not 0.
+// The largest data or unified cache of the highest level, or of level
+// `wanted` when it is not 0.
 CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted = 0) {
   CacheFound found;
   for (uint32_t sub = 0; sub < 16; ++sub) {
@@ -86,19 +86,24 @@ CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted 
   return found;
 }
 
+// Leaf 4, else 0x8000001D; 0 when neither reports such a cache.
+uint64_t DeterministicCacheBytes(const CpuidSource& cpu, uint32_t wanted) {
+  if (MaxBasicLeaf(cpu) >= 4) {
+    const CacheFound found = ScanCacheLeaf(cpu, 4, wanted);
+    if (found.bytes != 0) return found.bytes;
+  }
+  if (cpu.Cpuid(0x80000000u, 0).eax >= 0x8000001Du) {
+    return ScanCacheLeaf(cpu, 0x8000001Du, wanted).bytes;
+  }
+  return 0;
+}
+
 }  // namespace
 
 uint64_t LastLevelCacheBytes(const CpuidSource& cpu) {
-  if (MaxBasicLeaf(cpu) >= 4) {
-    const CacheFound found = ScanCacheLeaf(cpu, 4);
-    if (found.bytes != 0) return found.bytes;
-  }
-  const uint32_t maxExtended = cpu.Cpuid(0x80000000u, 0).eax;
-  if (maxExtended >= 0x8000001Du) {
-    const CacheFound found = ScanCacheLeaf(cpu, 0x8000001Du);
-    if (found.bytes != 0) return found.bytes;
-  }
-  if (maxExtended >= 0x80000006u) {
+  const uint64_t bytes = DeterministicCacheBytes(cpu, 0);
+  if (bytes != 0) return bytes;
+  if (cpu.Cpuid(0x80000000u, 0).eax >= 0x80000006u) {
     const CpuidResult r = cpu.Cpuid(0x80000006u, 0);
     const uint64_t l3 = uint64_t{r.edx >> 18} * (512u << 10);  // in 512 KiB units
     const uint64_t l2 = uint64_t{r.ecx >> 16} << 10;           // in KiB
@@ -108,16 +113,11 @@ uint64_t LastLevelCacheBytes(const CpuidSource& cpu) {
 }
 
 uint64_t SecondLevelCacheBytes(const CpuidSource& cpu) {
-  if (MaxBasicLeaf(cpu) >= 4) {
-    const CacheFound found = ScanCacheLeaf(cpu, 4, 2);
-    if (found.bytes != 0) return found.bytes;
+  const uint64_t bytes = DeterministicCacheBytes(cpu, 2);
+  if (bytes != 0) return bytes;
+  if (cpu.Cpuid(0x80000000u, 0).eax >= 0x80000006u) {
+    return uint64_t{cpu.Cpuid(0x80000006u, 0).ecx >> 16} << 10;
   }
-  const uint32_t maxExtended = cpu.Cpuid(0x80000000u, 0).eax;
-  if (maxExtended >= 0x8000001Du) {
-    const CacheFound found = ScanCacheLeaf(cpu, 0x8000001Du, 2);
-    if (found.bytes != 0) return found.bytes;
-  }
-  if (maxExtended >= 0x80000006u) return uint64_t{cpu.Cpuid(0x80000006u, 0).ecx >> 16} << 10;
   return 0;
 }
 
