@@ -221,8 +221,23 @@ frei0r_table() {
       }
     }' "$res/frei0r.txt"
 }
+# "SIZE MEDIAN×, ..." of the frei0r run's quick turns, in the order of the sizes.
+frei0r_pairs() {
+  local sz sep=""
+  for sz in $sizes; do
+    printf '%s%s %s×' "$sep" "$sz" \
+      "$(jq -r --arg k "pair_vexelchroma_memcpy_$sz" '.context[$k] // "?" | split(" ")[0]' "$res/frei0r.json")"
+    sep=", "
+  done
+}
+
+# Against memcpy the verdict takes the quick turns (median and quartiles of
+# memcpy's time over vexelchroma's), the ratio of the medians beside it.
 frei0r_targets() {
-  awk -v sizes="$sizes" '
+  local size3 pair
+  size3=$(echo "$sizes" | awk '{ print $3 }')
+  pair=$(jq -r --arg k "pair_vexelchroma_memcpy_$size3" '.context[$k] // "0 0 0"' "$res/frei0r.json")
+  awk -v sizes="$sizes" -v pair="$pair" '
     { g[$1 "/" $2] = $3 }
     END {
       split(sizes, s, " ")
@@ -233,8 +248,10 @@ frei0r_targets() {
         v = g["vexelchroma/" s[j]] / g["G/" s[j]]
         printf "| vexelchroma ≥ %.1f× G | %s | %.2f× | %s |\n", goal, s[j], v, (v >= goal ? "met" : "**not met**")
       }
+      split(pair, q, " ")
       v = g["vexelchroma/" s[3]] / g["memcpy/" s[3]]
-      printf "| vexelchroma ≥ 1.0× memcpy | %s | %.2f× | %s |\n", s[3], v, (v >= 1.0 ? "met" : "**not met**")
+      printf "| vexelchroma ≥ 1.0× memcpy (quick turns: median, quartiles; ratio of the medians) | %s | %.3f× (%.3f–%.3f); %.2f× | %s |\n",
+        s[3], q[1], q[2], q[3], v, (q[1] >= 1.0 ? "met" : "**not met**")
     }' "$res/frei0r.txt"
 }
 if [ -f "$res/frei0r.txt" ]; then
@@ -503,7 +520,10 @@ frame's bytes once.
 $(jq -r '.context.form // empty | "vexelchroma runs the form its f0r_init picks on this processor: \(.)."' "$res/frei0r.json")
 
 Goals (the frei0r issue, verdicts [above](#goals)): at least 3× \`G\` from 320×240 to 1920×1080 and 2.5×
-at 3840×2160 (both bound by memory there), and at least \`memcpy\`'s speed at 1920×1080.
+at 3840×2160 (both bound by memory there), and at least \`memcpy\`'s speed at 1920×1080. Before the
+benchmarks, vexelchroma and \`memcpy\` take $(jq -r '.context.pairs // "no"' "$res/frei0r.json") quick turns a size (about 8 MiB of frames a turn, each first every
+other turn); the verdict against \`memcpy\` takes the median of those time ratios (\`memcpy\`'s over vexelchroma's):
+$(frei0r_pairs).
 
 $(frei0r_table)
 

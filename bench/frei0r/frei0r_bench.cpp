@@ -3,13 +3,18 @@
 // bytes), both loaded with dlopen as a frei0r host loads them, and memcpy of
 // the same bytes, side by side in one run.
 //
-//   vx_bench_frei0r --plugin PATH --peer PATH [Google Benchmark flags]
+//   vx_bench_frei0r --plugin PATH --peer PATH [--pairs N] [Google Benchmark flags]
 //
 // Names: frei0r/<memcpy|vexelchroma|G>/<width>x<height>. Bytes per second
-// count the frame's bytes once (read once, written once).
+// count the frame's bytes once (read once, written once). Before them, N
+// quick turns (default 201) of vexelchroma and memcpy per size go into the
+// context as "pair_vexelchroma_memcpy_<width>x<height>": the median and
+// quartiles of memcpy's time over vexelchroma's.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,21 +147,66 @@ void Run(benchmark::State& state, const Case& c) {
   SetThroughput(state, f);
 }
 
+void RunOnce(const Case& c, double time) {
+  const Frames& f = *c.frames;
+  if (c.plugin == nullptr) {
+    std::memcpy(f.out.get(), f.in.get(), f.bytes);
+  } else {
+    c.plugin->api.update(c.instance, time, f.input(), f.output());
+  }
+}
+
+// The two in turns a few milliseconds apart, each first every other turn:
+// the machine's load then touches both alike, which the repetitions of the
+// benchmarks, seconds apart, do not ensure for frames that live in L3.
+std::string QuickTurns(const Case& memcpyCase, const Case& ours, size_t turns) {
+  using Clock = std::chrono::steady_clock;
+  const int frames = std::max(1, static_cast<int>((8u << 20) / memcpyCase.frames->bytes));
+  std::vector<double> ratio(turns);
+  for (size_t t = 0; t < turns; ++t) {
+    double seconds[2];
+    for (size_t k = 0; k < 2; ++k) {
+      const size_t which = (t + k) % 2;  // 0: memcpy
+      const Case& c = which == 0 ? memcpyCase : ours;
+      const Clock::time_point start = Clock::now();
+      for (int n = 0; n < frames; ++n) RunOnce(c, 0.04 * n);
+      seconds[which] = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    ratio[t] = seconds[0] / seconds[1];
+  }
+  std::sort(ratio.begin(), ratio.end());
+  const auto at = [&](double q) {
+    return ratio[static_cast<size_t>(q * static_cast<double>(turns - 1) + 0.5)];
+  };
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f %.3f %.3f", at(0.5), at(0.25), at(0.75));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const char* ours = nullptr;
   const char* peer = nullptr;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  int pairs = 201;
+  bool ok = argc % 2 == 1;
+  for (int i = 1; ok && i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--plugin")
+    if (flag == "--plugin") {
       ours = argv[i + 1];
-    else if (flag == "--peer")
+    } else if (flag == "--peer") {
       peer = argv[i + 1];
+    } else if (flag == "--pairs") {
+      pairs = std::atoi(argv[i + 1]);
+      ok = pairs > 0;
+    } else {
+      ok = false;
+    }
   }
-  if (ours == nullptr || peer == nullptr || argc != 5) {
-    std::fprintf(stderr, "usage: %s --plugin vexelchroma.so --peer G.so [benchmark flags]\n",
+  if (!ok || ours == nullptr || peer == nullptr) {
+    std::fprintf(stderr,
+                 "usage: %s --plugin vexelchroma.so --peer G.so [--pairs N] [benchmark flags]\n",
                  argv[0]);
     return 2;
   }
@@ -177,6 +227,9 @@ int main(int argc, char** argv) {
       cases.push_back({p.name, &p, instance, frames.back().get()});
     }
     if (!KeepsRed(cases[cases.size() - 2])) return 1;
+    benchmark::AddCustomContext(
+        "pair_vexelchroma_memcpy_" + std::to_string(size.width) + "x" + std::to_string(size.height),
+        QuickTurns(cases[cases.size() - 3], cases[cases.size() - 2], static_cast<size_t>(pairs)));
   }
   for (const Case& c : cases) {
     const std::string name = "frei0r/" + c.method + "/" + std::to_string(c.frames->size.width) +
@@ -187,6 +240,7 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("plugin", ours);
   benchmark::AddCustomContext("peer", peer);
   benchmark::AddCustomContext("form", ChosenForm());
+  benchmark::AddCustomContext("pairs", std::to_string(pairs));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
