@@ -15,6 +15,10 @@ packages=(
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 
+# Several builds of one machine may start at once; apt takes one at a time.
+exec 9>"${TMPDIR:-/tmp}/vexelchroma-install-deps.lock"
+flock 9
+
 missing=()
 need_i386=0
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
