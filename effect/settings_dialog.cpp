@@ -15,12 +15,19 @@ constexpr char kLabelText[] = "SSE Processing Enabled";
 // window word, never through the object, so an update that arrives after
 // the object is gone reads nothing of it.
 constexpr UINT kShowQueuedChannel = WM_APP + 1;
-// The dialog's DWLP_USER word: the channel to show | kQueued while a posted
-// update has not been taken; 0 otherwise. Read and replaced in one call.
+// The dialog's DWLP_USER word, only ever replaced whole in one call:
+// - kQueued | channel: another thread's change not shown yet, one post on
+//   its way (other threads write nothing else);
+// - kMoved: the dialog's thread moved the buttons (a queued update shown, a
+//   host change or a click) since the last click began. A click whose
+//   messages the host handled while dispatching may have been overtaken:
+//   this tells it so, and it rewrites the buttons from the channel;
+// - 0: nothing since the last click began.
 constexpr LONG_PTR kQueued = 0x100;
+constexpr LONG_PTR kMoved = 0x200;
 constexpr LONG_PTR kChannelBits = 0xFF;
 
-LONG_PTR ReplaceQueued(HWND dialog, LONG_PTR value) {
+LONG_PTR ReplaceWord(HWND dialog, LONG_PTR value) {
   return SetWindowLongPtrA(dialog, DWLP_USER, value);
 }
 
@@ -48,6 +55,13 @@ void InitDialog(HWND window, LPARAM effect) {
   ShowWindow(label, SW_SHOW);
 }
 
+// Shows the channel of an update taken from the word, if one was queued and
+// the dialog is still tied to its object.
+void CheckQueued(HWND dialog, LONG_PTR word) {
+  if ((word & kQueued) == 0 || !Attached(dialog)) return;
+  CheckOnly(dialog, static_cast<Channel>(word & kChannelBits));
+}
+
 void Command(HWND window, WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) != BN_CLICKED) return;
   const uint16_t index = static_cast<uint16_t>(LOWORD(wParam) - IDC_RED_CHANNEL);
@@ -56,15 +70,26 @@ void Command(HWND window, WPARAM wParam, LPARAM lParam) {
   // Null once the object is gone: its destructor cuts the tie.
   auto* effect = reinterpret_cast<PlugIn*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (effect == nullptr) return;
+  // From here on anything else that moves the buttons leaves kMoved. An
+  // update still queued is older than the click and is taken now; the
+  // channel is then shown once the click's change is done.
+  const bool overtaken = (ReplaceWord(window, 0) & kQueued) != 0;
   // The index was range-tested above. Automatic radio buttons move their
   // check marks themselves.
-  effect->ChangeChannel(index, /*accepted=*/true, PlugIn::Buttons::Leave);
+  effect->ChangeChannel(index, /*accepted=*/true,
+                        overtaken ? PlugIn::Buttons::Update : PlugIn::Buttons::Leave);
+  // The object may be gone now. This click moved the buttons, which a click
+  // whose messages are being handled around it must know; an update queued
+  // meanwhile is shown as it would be when dispatched.
+  CheckQueued(window, ReplaceWord(window, kMoved));
 }
 
 void ShowQueuedChannel(HWND window) {
-  const LONG_PTR queued = ReplaceQueued(window, 0);
-  if ((queued & kQueued) == 0 || !Attached(window)) return;
-  CheckOnly(window, static_cast<Channel>(queued & kChannelBits));
+  // A post whose update something else took finds nothing, and leaves the
+  // word as it is.
+  if ((GetWindowLongPtrA(window, DWLP_USER) & kQueued) == 0) return;
+  // Only the dialog's thread takes kQueued away, so it is still there.
+  CheckQueued(window, ReplaceWord(window, kMoved));
 }
 
 }  // namespace
@@ -88,9 +113,10 @@ void ShowChannel(const PlugIn* effect, PlugIn::Buttons buttons) {
   const HWND dialog = static_cast<HWND>(effect->dialogWindow);
   if (dialog == nullptr) return;
   if (GetWindowThreadProcessId(dialog, nullptr) == GetCurrentThreadId()) {
-    // Taken first: what is shown now is newer than anything queued.
-    const LONG_PTR queued = ReplaceQueued(dialog, 0);
-    if (buttons == PlugIn::Buttons::Update || (queued & kQueued) != 0) {
+    // Taken first: what is shown now is newer than anything queued. A click
+    // rewrites the buttons only if something moved them during its change.
+    const LONG_PTR word = ReplaceWord(dialog, kMoved);
+    if (buttons == PlugIn::Buttons::Update || (word & (kQueued | kMoved)) != 0) {
       CheckOnly(dialog, effect->channel.load());
     }
     return;
@@ -101,11 +127,12 @@ void ShowChannel(const PlugIn* effect, PlugIn::Buttons buttons) {
   // write again until what we wrote is still the channel.
   for (;;) {
     const Channel shown = effect->channel.load();
-    const LONG_PTR before = ReplaceQueued(dialog, kQueued | shown);
+    const LONG_PTR before = ReplaceWord(dialog, kQueued | shown);
     // A post that fails (a full queue, a window already gone) must not leave
-    // the word marked, or no later change would post again.
+    // the word queued, or no later change would post again; kMoved keeps a
+    // click running on the dialog's thread from trusting its buttons.
     if ((before & kQueued) == 0 && !PostMessageA(dialog, kShowQueuedChannel, 0, 0)) {
-      ReplaceQueued(dialog, 0);
+      ReplaceWord(dialog, kMoved);
     }
     if (effect->channel.load() == shown) return;
   }

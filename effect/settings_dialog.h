@@ -17,10 +17,10 @@ HWND CreateSettingsDialog(HMODULE module, HWND owner, PlugIn* effect);
 void DetachSettingsDialog(const PlugIn* effect);
 
 // After an accepted change of `effect`'s channel. On the dialog's own thread
-// the buttons are rewritten at once (for a click, only if an update queued by
-// another thread is now out of date). From any other thread nothing waits
-// for the dialog's thread: the dialog is asked to show the channel when it
-// next dispatches.
+// the buttons are rewritten at once (for a click, only if something else
+// moved them or queued an update while its change ran). From any other
+// thread nothing waits for the dialog's thread: the dialog is asked to show
+// the channel when it next dispatches.
 void ShowChannel(const PlugIn* effect, PlugIn::Buttons buttons);
 
 INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -221,6 +221,70 @@ TEST_F(HostThread, ClickAfterAQueuedChangeStays) {
   EXPECT_EQ(Checked(dialog), OnlyChecked(1)) << "the queued blue came back over the click";
 }
 
+// The host handles a click's message on the dialog's thread and dispatches
+// that thread's messages meanwhile (a modal box, a progress loop). Whatever
+// moves the buttons in there (an update queued by another thread, the host's
+// own change, another click), the buttons end on the channel; with nothing
+// in there to move them, the click makes no button call.
+TEST_F(HostThread, ButtonsEndOnTheChannelWhateverRunsInsideAClick) {
+  const DWORD dialogThread = GetCurrentThreadId();
+  struct Case {
+    const char* what;
+    bool queued;  // done on a worker before the click, shown when dispatched
+    std::function<void()> run;
+  };
+  const auto restore = [this](int32_t state) {
+    host.stateToRestore = state;
+    effect.Call(SlotLoadState);
+    host.stateToRestore.reset();
+  };
+  const Case cases[] = {
+      {"nothing", false, [] {}},
+      {"SetParameter(1, 0) queued", true, [&] { effect.SetChannel(0); }},
+      {"LoadState of 0 queued", true, [&] { restore(0); }},
+      {"SetParameter(1, 0) in the handler", false, [&] { effect.SetChannel(0); }},
+      {"LoadState of 0 in the handler", false, [&] { restore(0); }},
+      {"a click on Red in the handler", false, [&] { Click(dialog, kRedButton); }},
+  };
+  for (const Case& c : cases) {
+    for (int32_t during : kChangeSequence) {
+      const std::string what = std::string(c.what) + ", dispatched in the handler of " +
+                               std::to_string(during) + " of a click on Green";
+      effect.SetChannel(2);
+      if (c.queued) {
+        Worker worker(c.run);
+        ASSERT_TRUE(EndWhileBlocked({&worker})) << what << ": the change waited";
+        ASSERT_EQ(effect.channel(), 0) << what;
+      }
+      RecordButtons();
+      bool started = false, inside = false;
+      host.onMessage = [&](void*, int32_t code, int32_t, int32_t) {
+        if (GetCurrentThreadId() != dialogThread) return;
+        // The automatic buttons moved themselves before the click's first message.
+        if (!started) g_setChecks.clear();
+        started = true;
+        if (inside || code != during) return;
+        inside = true;
+        if (!c.queued) c.run();
+        DispatchQueued();
+      };
+      Click(dialog, kGreenButton);
+      host.onMessage = nullptr;
+      DispatchQueued();
+      ASSERT_TRUE(inside) << what << ": message " << during << " never came";
+      const int32_t channel = effect.channel();
+      if (c.queued) {
+        EXPECT_EQ(channel, 1) << what << ": the click is the newer change";
+      }
+      EXPECT_EQ(Checked(dialog), OnlyChecked(channel)) << what << ": the channel is " << channel;
+      if (std::string(c.what) == "nothing") {
+        EXPECT_TRUE(g_setChecks.empty()) << what << ": the click set " << g_setChecks.size()
+                                         << " check states itself";
+      }
+    }
+  }
+}
+
 // The object is destroyed before its dialog's thread takes the queued
 // update: the update touches nothing of it and the dialog does nothing more.
 TEST_F(HostThread, UpdateQueuedBeforeTheDestructorTouchesNothing) {
