@@ -1,39 +1,7 @@
 # The shipped plug-in: lean link, no time stamp from the linker, a fixed
 # image base, and a post-link step that writes the stripped DLL that tests,
-# tools and the package use, plus its debug file.
-
-# PE time stamp of the stripped files and time of the package's members:
-# the commit's time, so the same commit gives the same bytes.
-set(VX_SOURCE_DATE_EPOCH "" CACHE STRING "Time stamp of release files (default: commit time)")
-set(vx_fallback_epoch 1700000000)  # a source tree without git
-if(NOT VX_SOURCE_DATE_EPOCH STREQUAL "")
-  set(vx_epoch ${VX_SOURCE_DATE_EPOCH})
-elseif(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(vx_epoch $ENV{SOURCE_DATE_EPOCH})
-else()
-  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
-                  OUTPUT_VARIABLE vx_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE vx_git_status ERROR_QUIET)
-  if(NOT vx_git_status EQUAL 0 OR NOT vx_epoch MATCHES "^[0-9]+$")
-    set(vx_epoch ${vx_fallback_epoch})
-  endif()
-  # HEAD's log grows with every commit or checkout: configure again then.
-  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} rev-parse --path-format=absolute
-                          --git-path logs/HEAD
-                  OUTPUT_VARIABLE vx_head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(vx_head_log AND EXISTS ${vx_head_log})
-    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${vx_head_log})
-  endif()
-endif()
-if(NOT vx_epoch MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "VX_SOURCE_DATE_EPOCH/SOURCE_DATE_EPOCH must be seconds, got '${vx_epoch}'")
-endif()
-set(VX_RELEASE_EPOCH ${vx_epoch})
-
-# Read by scripts/dist.sh and the release checks.
-file(WRITE ${CMAKE_BINARY_DIR}/release-info.txt
-     "version=${PROJECT_VERSION}\nsource_date_epoch=${VX_RELEASE_EPOCH}\n")
+# tools and the package use, plus its debug file. The stripped files carry
+# VX_RELEASE_EPOCH (cmake/ReleaseInfo.cmake) as their time stamp.
 
 # The unstripped link output stays in link/; ${CMAKE_BINARY_DIR}/<name>.dll
 # is the stripped file that is shipped and that every suite loads.
@@ -53,7 +21,8 @@ function(vx_release_dll target)
   target_link_options(${target} PRIVATE
     -static-libgcc -no-pthread
     -Wl,--gc-sections -Wl,--no-insert-timestamp
-    # ld would derive the base from the file name; this is the one it gave.
+    # ld would derive the base from the output file's name. Fixed, it is
+    # the same for every build, and crash addresses are read against it.
     -Wl,--image-base,0x674c0000)
   # CMake would add the C++ runtime for the C++ objects: not for this one.
   # Read per directory when the build is generated, hence the caller's scope.

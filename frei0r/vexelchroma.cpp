@@ -7,6 +7,7 @@ extern "C" {
 
 #include "form_choice.h"
 #include "instance.h"
+#include "vx_version.h"
 
 using vexelchroma::Instance;
 
@@ -33,8 +34,8 @@ void f0r_get_plugin_info(f0r_plugin_info_t* info) {
   info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
   info->color_model = F0R_COLOR_MODEL_RGBA8888;
   info->frei0r_version = FREI0R_MAJOR_VERSION;
-  info->major_version = 2;
-  info->minor_version = 3;
+  info->major_version = VX_VERSION_MAJOR;
+  info->minor_version = VX_VERSION_MINOR;
   info->num_params = 1;
   info->explanation =
       "Keeps one colour channel and alpha of every pixel and sets the other two to zero";

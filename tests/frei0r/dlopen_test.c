@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "frei0r_loader.h"
+#include "vx_version.h"
 
 static int failures;
 static Frei0rPlugin plugin;
@@ -76,7 +77,8 @@ static void TestPluginInfo(void) {
   EXPECT(info.color_model == F0R_COLOR_MODEL_RGBA8888,
          "color_model: expected RGBA8888 (%d), got %d", F0R_COLOR_MODEL_RGBA8888, info.color_model);
   EXPECT(info.frei0r_version == 1, "frei0r_version: expected 1, got %d", info.frei0r_version);
-  EXPECT(info.major_version == 2 && info.minor_version == 3, "version: expected 2.3, got %d.%d",
+  EXPECT(info.major_version == VX_VERSION_MAJOR && info.minor_version == VX_VERSION_MINOR,
+         "version: expected %d.%d, got %d.%d", VX_VERSION_MAJOR, VX_VERSION_MINOR,
          info.major_version, info.minor_version);
   EXPECT(info.num_params == 1, "num_params: expected 1, got %d", info.num_params);
   EXPECT(OneLine(info.explanation), "explanation: expected one line of text, got \"%s\"",

@@ -2,7 +2,8 @@
 # vexelhost end to end under Wine, driving the real DLL, checked against
 # ffmpeg. One group of cases per run:
 #   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE CLICK_DIALOG WORK_DIR
-# Groups: oracle bmp state trace errors dialog stream.
+# Groups: oracle bmp state trace errors dialog stream. VX_VERSION in the
+# environment is the project's version.
 set -uo pipefail
 group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 clicker=$6 work=$7
 here=$(cd "$(dirname "$0")" && pwd)
@@ -231,7 +232,7 @@ group_errors() {
   expect_line "--help" help.txt "Usage: vexelhost [OPTIONS] INPUT OUTPUT"
   host --version >version.txt 2>err.txt
   expect_rc "--version" 0 $?
-  expect_line "--version" version.txt "vexelhost 2.3.0.8"
+  expect_line "--version" version.txt "vexelhost ${VX_VERSION:?the project version}"
   case_error "unknown option" 2 "vexelhost: unknown option '--colour'" --colour red ok.bmp o.bmp
   case_error "no output" 2 "vexelhost: expected INPUT and OUTPUT" ok.bmp
   case_error "bad size" 2 "vexelhost: --size '640': expected WIDTHxHEIGHT, e.g. 640x360" --size 640 - -

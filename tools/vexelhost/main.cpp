@@ -19,6 +19,7 @@
 #include "output_file.h"
 #include "plugin_host.h"
 #include "state_file.h"
+#include "vx_version.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog_world.h"
+#include "vx_version.h"
 
 namespace {
 
@@ -170,10 +171,13 @@ TEST_F(Resources, VersionInformation) {
   ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
   ASSERT_GE(length, sizeof *fixed);
   EXPECT_EQ(Hex(fixed->dwSignature), Hex(0xFEEF04BD));
-  EXPECT_EQ(Hex(fixed->dwFileVersionMS), Hex(0x00020003)) << "file version 2.3";
-  EXPECT_EQ(Hex(fixed->dwFileVersionLS), Hex(0x00000008)) << "file version .0.8";
-  EXPECT_EQ(Hex(fixed->dwProductVersionMS), Hex(0x00020003)) << "product version 2.3";
-  EXPECT_EQ(Hex(fixed->dwProductVersionLS), Hex(0x00000008)) << "product version .0.8";
+  // Two 16-bit numbers a word, high one first: VX_VERSION's four.
+  const uint32_t high = (VX_VERSION_MAJOR << 16) | VX_VERSION_MINOR;
+  const uint32_t low = (VX_VERSION_PATCH << 16) | VX_VERSION_TWEAK;
+  EXPECT_EQ(Hex(fixed->dwFileVersionMS), Hex(high)) << "file version of " << VX_VERSION;
+  EXPECT_EQ(Hex(fixed->dwFileVersionLS), Hex(low)) << "file version of " << VX_VERSION;
+  EXPECT_EQ(Hex(fixed->dwProductVersionMS), Hex(high)) << "product version of " << VX_VERSION;
+  EXPECT_EQ(Hex(fixed->dwProductVersionLS), Hex(low)) << "product version of " << VX_VERSION;
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
   // The strings live under the first translation the resource lists.
@@ -190,7 +194,7 @@ TEST_F(Resources, VersionInformation) {
     const char* value;  // null: any non-empty text
   } strings[] = {
       {"ProductName", "Vexelchroma"}, {"OriginalFilename", "Vexelchroma.dll"},
-      {"FileVersion", "2.3.0.8"},     {"ProductVersion", "2.3.0.8"},
+      {"FileVersion", VX_VERSION},    {"ProductVersion", VX_VERSION},
       {"FileDescription", nullptr},
   };
   for (const auto& s : strings) {
