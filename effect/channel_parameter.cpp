@@ -1,14 +1,12 @@
 #include <atomic>
 #include <cstring>
 
-#include "hostapi/host_records.h"
+#include "hostapi/host_interface.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 #include "settings_dialog.h"
 
 namespace {
-
-constexpr int32_t kChannelParameterId = 1;
 
 // SetParameter and the dialog test the range unsigned, LoadState signed;
 // both accept exactly 0, 1 and 2.

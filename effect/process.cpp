@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "and_const.h"
-#include "frame_layout.h"
+#include "hostapi/frame_layout.h"
 #include "hostapi/host_records.h"
 #include "plugin/plug_in.h"
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "dialog_ids.h"
+#include "hostapi/dialog_ids.h"
 
 namespace {
 

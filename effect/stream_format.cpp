@@ -2,14 +2,12 @@
 #include <cstring>
 
 #include "host_text.h"
-#include "hostapi/host_records.h"
+#include "hostapi/host_interface.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 
 namespace {
 
-constexpr int32_t kInputPinKind = 0;
-constexpr int32_t kOutputPinKind = 1;
 constexpr char kInputPinName[] = "VideoInput";
 constexpr char kOutputPinName[] = "RGBOut";
 
@@ -17,16 +15,16 @@ constexpr char kOutputPinName[] = "RGBOut";
 
 bool PlugIn::GetPinName(int32_t, int32_t kind, char* buffer) {
   // Names go by kind only; the index does not enter them.
-  if (kind == kInputPinKind) {
+  if (kind == PinInput) {
     std::memcpy(buffer, kInputPinName, sizeof kInputPinName);
-  } else if (kind == kOutputPinKind) {
+  } else if (kind == PinOutput) {
     std::memcpy(buffer, kOutputPinName, sizeof kOutputPinName);
   }
   return true;
 }
 
 int32_t PlugIn::GetBufferRequirements(int32_t, int32_t direction, BufferRequirements* record) {
-  if (direction != kInputPinKind && direction != kOutputPinKind) return -1;
+  if (direction != PinInput && direction != PinOutput) return -1;
   const HostCall call(this);
   // The record is the host's: it is filled even if the host destroyed us
   // while answering.

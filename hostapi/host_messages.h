@@ -25,7 +25,11 @@ enum HostMessage : int32_t {
   MessageChannelStored = 132,
 };
 
-// A message's b word carrying an address in the 32-bit host process.
+// A message's b word carrying an address in the 32-bit host process, and
+// back.
 inline int32_t AddressWord(const void* address) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(address));
+}
+inline void* AddressFrom(int32_t word) {
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(word)));
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "hostapi/frame_layout.h"
+
 namespace {
 
 size_t FrameBytes(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step) {
@@ -16,7 +18,7 @@ size_t FrameBytes(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t 
 }  // namespace
 
 Frame::Frame(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step, uint8_t fill) {
-  size_ = static_cast<size_t>(step) * static_cast<size_t>(height > 0 ? height : 1);
+  size_ = FrameBytes(step, height > 0 ? height : 1);
   heap_.assign(size_, fill);
   data_ = heap_.data();
   Describe(width, height, bytesPerPixel);
@@ -48,15 +50,12 @@ Frame Frame::AtPageEnd(int32_t width, int32_t height, int32_t bytesPerPixel, int
 
 Frame Frame::AtPageOffset(int32_t width, int32_t height, int32_t bytesPerPixel, int32_t step,
                           size_t offset, uint8_t fill) {
-  const size_t size = static_cast<size_t>(step) * static_cast<size_t>(height > 0 ? height : 1);
+  const size_t size = FrameBytes(step, height > 0 ? height : 1);
   return OnPages(width, height, bytesPerPixel, size, offset, fill);
 }
 
 void Frame::Describe(int32_t width, int32_t height, int32_t bytesPerPixel) {
-  descriptor_.data = data_;
-  descriptor_.width = width;
-  descriptor_.height = height;
-  descriptor_.bytesPerPixel = bytesPerPixel;
+  descriptor_ = DescribeFrame(data_, width, height, bytesPerPixel);
 }
 
 Frame::Frame(Frame&& other) noexcept

@@ -11,18 +11,18 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(sizeof(void*) == 4, "the host is a 32-bit process");
-static_assert(offsetof(PlugIn, hostCallback) == 4);
-static_assert(offsetof(PlugIn, hostWords) == 8);
-static_assert(offsetof(PlugIn, hostByte) == 20);
-static_assert(offsetof(PlugIn, hostContext) == 24);
-static_assert(offsetof(PlugIn, zeroWords) == 28);
-static_assert(offsetof(PlugIn, parentWindow) == 36);
-static_assert(offsetof(PlugIn, wordTwo) == 40);
-static_assert(offsetof(PlugIn, dialogWindow) == 44);
-static_assert(offsetof(PlugIn, channel) == 48);
-static_assert(offsetof(PlugIn, redChoiceValue) == 52);
-static_assert(offsetof(PlugIn, greenChoiceValue) == 56);
-static_assert(offsetof(PlugIn, blueChoiceValue) == 60);
-static_assert(sizeof(PlugIn) == 64);
+static_assert(offsetof(PlugIn, hostCallback) == effect_field::kHostCallback);
+static_assert(offsetof(PlugIn, hostWords) == effect_field::kHostWords);
+static_assert(offsetof(PlugIn, hostByte) == effect_field::kHostByte);
+static_assert(offsetof(PlugIn, hostContext) == effect_field::kHostContext);
+static_assert(offsetof(PlugIn, zeroWords) == effect_field::kZeroWords);
+static_assert(offsetof(PlugIn, parentWindow) == effect_field::kParentWindow);
+static_assert(offsetof(PlugIn, wordTwo) == effect_field::kWordTwo);
+static_assert(offsetof(PlugIn, dialogWindow) == effect_field::kDialogWindow);
+static_assert(offsetof(PlugIn, channel) == effect_field::kChannel);
+static_assert(offsetof(PlugIn, redChoiceValue) == effect_field::kChoiceValues);
+static_assert(offsetof(PlugIn, greenChoiceValue) == effect_field::kChoiceValues + 4);
+static_assert(offsetof(PlugIn, blueChoiceValue) == effect_field::kChoiceValues + 8);
+static_assert(sizeof(PlugIn) == effect_field::kObjectBytes);
 static_assert(sizeof(std::atomic<Channel>) == 4 && std::atomic<Channel>::is_always_lock_free);
 #pragma GCC diagnostic pop

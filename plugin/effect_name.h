@@ -6,5 +6,3 @@
 inline constexpr char kEffectName[] = "Vexelchroma";
 inline constexpr size_t kEffectNameBytes = sizeof(kEffectName);
 static_assert(kEffectNameBytes == 12);
-
-inline constexpr int kEffectKind = 75;

@@ -6,6 +6,7 @@
 
 #include "effect/settings_dialog.h"
 #include "effect_name.h"
+#include "hostapi/host_interface.h"
 #include "module.h"
 #include "plug_in.h"
 
@@ -18,10 +19,9 @@ void __stdcall GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) {
   std::memcpy(nameBuffer, kEffectName, kEffectNameBytes);
   *kind = kEffectKind;
   if (info != nullptr) {
-    info[0] = 1;
-    info[1] = 1;
-    info[3] = 8;
-    info[4] = 2;
+    // Four plain stores, as the table is known here.
+#pragma GCC unroll 4
+    for (const InfoWord& word : kEffectInfoWords) info[word.index] = word.value;
   }
 }
 

@@ -24,6 +24,7 @@
 #include "and_const.h"
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "hostapi/frame_layout.h"
 #include "per_byte.h"
 #include "streaming.h"
 
@@ -47,8 +48,6 @@ const uint8_t kEqualMask[3] = {0xFF, 0xFF, 0xFF};     // one-channel path
 const uint8_t kDistinctMask4[4] = {0xFF, 0x00, 0x00, 0xFF};
 const uint8_t kEqualMask4[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-int32_t RowStep(int32_t width, int32_t pixelBytes) { return (width * pixelBytes + 3) / 4 * 4; }
-
 struct FreeDeleter {
   void operator()(uint8_t* p) const { std::free(p); }
 };
@@ -70,7 +69,7 @@ struct Frames {
   Frames(int32_t w, int32_t h, size_t sourceOffset, int32_t pixelBytes = 3)
       : width(w),
         height(h),
-        step(RowStep(w, pixelBytes)),
+        step(RowStep(pixelBytes, w)),
         bytes(static_cast<size_t>(step) * static_cast<size_t>(h)),
         sourceBuffer(Allocate(bytes + sourceOffset)),
         destination(Allocate(bytes)) {

@@ -41,9 +41,11 @@
 #include "and_const.h"
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
 #include "hostkit/frames.h"
+#include "hostkit/plugin_module.h"
 #include "streaming.h"
 
 namespace {
@@ -55,12 +57,7 @@ struct FrameSize {
 constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
 constexpr size_t kUnalignedOffset = 1;  // source only; the output stays aligned
 
-using ProcessFn = int32_t(__stdcall*)(void* self, FrameDescriptor** inputs,
-                                      FrameDescriptor** outputs, int32_t unused);
-
 int32_t __stdcall IgnoreMessages(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
-
-int32_t RowStep(int32_t width) { return (width * 3 + 3) / 4 * 4; }
 
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
   static const double frequency = [] {
@@ -78,7 +75,7 @@ class Frames {
   Frames(FrameSize size, size_t sourceOffset, size_t destinationOffset = 0)
       : width_(size.width),
         height_(size.height),
-        step_(RowStep(size.width)),
+        step_(RowStep(3, size.width)),
         source_(Frame::AtPageOffset(size.width, size.height, 3, step_, sourceOffset, 0)),
         destination_(Frame::AtPageOffset(size.width, size.height, 3, step_, destinationOffset, 0)) {
     // Without its pages the layout measured is not this one; hostkit has said why.
@@ -115,22 +112,15 @@ using Placements = std::vector<std::unique_ptr<Frames>>;
 struct Effect {
   std::string form;      // forced through the switch; empty: the library's own choice
   std::string copyPath;  // the copy loaded for a forced form, deleted at the end
-  HMODULE module = nullptr;
-  void* object = nullptr;
-  ProcessFn process = nullptr;
+  std::unique_ptr<PluginModule> module = std::make_unique<PluginModule>();
+  QVEffect* object = nullptr;
+  ProcessEntry process = nullptr;
 };
-
-std::string ExeDirectory() {
-  char exe[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string path(exe, length);
-  return path.substr(0, path.find_last_of("\\/") + 1);
-}
 
 // Loads the library, or for a forced form a copy of it under a name of its
 // own with the switch set while it attaches.
 bool OpenEffect(Effect& effect) {
-  std::string path = ExeDirectory() + "Vexelchroma.dll";
+  std::string path = PluginBesideProgram();
   if (!effect.form.empty()) {
     char temp[MAX_PATH];
     const DWORD length = GetTempPathA(MAX_PATH, temp);
@@ -147,31 +137,26 @@ bool OpenEffect(Effect& effect) {
     path = effect.copyPath;
     SetEnvironmentVariableA(kFormVariable, effect.form.c_str());
   }
-  effect.module = LoadLibraryA(path.c_str());
+  std::string problem;
+  const bool opened = effect.module->Open(path, &problem);
   if (!effect.form.empty()) SetEnvironmentVariableA(kFormVariable, nullptr);
-  if (effect.module == nullptr) {
-    std::fprintf(stderr, "LoadLibrary(%s) failed, error %lu\n", path.c_str(), GetLastError());
+  if (!opened) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
     return false;
   }
-  const auto load = reinterpret_cast<LoadEffectEntry>(
-      reinterpret_cast<void*>(GetProcAddress(effect.module, kLoadEffectExport)));
-  if (load == nullptr) {
-    std::fprintf(stderr, "no LoadEffect export\n");
-    return false;
-  }
-  effect.object = load(IgnoreMessages, 0, nullptr);
+  effect.object = effect.module->loadEffect()(IgnoreMessages, 0, nullptr);
   if (effect.object == nullptr) {
     std::fprintf(stderr, "LoadEffect returned null\n");
     return false;
   }
   // The table's address is word 0 of the object; the channel is red from creation.
-  effect.process = reinterpret_cast<ProcessFn>(EntryOf(effect.object, SlotProcess));
+  effect.process = TypedEntryOf<ProcessEntry>(effect.object, SlotProcess);
   return true;
 }
 
 void CloseEffect(Effect& effect) {
   if (effect.object != nullptr) CallDestructor(effect.object, 1);  // bit 0: free
-  if (effect.module != nullptr) FreeLibrary(effect.module);
+  effect.module.reset();
   if (!effect.copyPath.empty()) DeleteFileA(effect.copyPath.c_str());
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "effect/frame_layout.h"
+#include "hostapi/frame_layout.h"
 
 namespace {
 

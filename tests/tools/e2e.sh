@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # vexelhost end to end under Wine, driving the real DLL, checked against
 # ffmpeg. One group of cases per run:
-#   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE CLICK_DIALOG WORK_DIR
+#   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE FIXTURE_SWAPPED
+#          CLICK_DIALOG WORK_DIR
 # Groups: oracle bmp state trace errors dialog stream. VX_VERSION in the
 # environment is the project's version.
 set -uo pipefail
-group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 clicker=$6 work=$7
+group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 fixture_swapped=$6
+clicker=$7 work=$8
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 wine_run=$root/cmake/wine-run.sh
@@ -119,7 +121,10 @@ group_bmp() {
   for w in 1 2 3 4 5 37; do
     testsrc_bmp "${w}x5" "bu-$w.bmp"
     make_top_down "bu-$w.bmp" "td-$w.bmp"
-    step=$(((w * 3 + 3) / 4 * 4))
+    # The row step as vexelhost hands it to the plug-in.
+    step=$(host --trace --channel green "bu-$w.bmp" step.bmp 2>&1 >/dev/null | tr -d '\r' |
+      sed -n 's/^trace: Process(frame 1, .*, step \([0-9]*\))$/\1/p')
+    [ -n "$step" ] || fail "bu-$w.bmp: expected a Process line with the row step in the trace"
     for kind in bu td; do
       file=$kind-$w.bmp
       host --channel green "$file" "out-$file" 2>err.txt
@@ -258,6 +263,9 @@ group_errors() {
     --plugin 'C:\windows\system32\version.dll' ok.bmp o.bmp
   case_error "DLL without LoadEffect" 3 "vexelhost: $fixture_no_load: not a plug-in: no export 'LoadEffect'" \
     --plugin "$fixture_no_load" ok.bmp o.bmp
+  case_error "exports at each other's ordinals" 3 \
+    "vexelhost: $fixture_swapped: not a plug-in: export 'GetInfoEffect' is not ordinal 2" \
+    --plugin "$fixture_swapped" ok.bmp o.bmp
   case_error "LoadEffect gives nothing" 3 "vexelhost: $fixture_null_effect: LoadEffect returned no effect" \
     --plugin "$fixture_null_effect" ok.bmp o.bmp
   case_error "no registered choices" 3 "vexelhost: $fixture_bare: the plug-in registered no channel choices" \

@@ -2,6 +2,7 @@
 //   VX_FIXTURE_NO_LOAD      exports GetInfoEffect only
 //   VX_FIXTURE_NULL_EFFECT  LoadEffect gives no effect
 //   VX_FIXTURE_BARE         an effect that registers no choices and has no window
+//   VX_FIXTURE_SWAPPED      as NULL_EFFECT, its exports at each other's ordinals
 #include <cstdint>
 #include <cstring>
 

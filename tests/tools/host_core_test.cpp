@@ -8,9 +8,9 @@
 
 #include "bmp.h"
 #include "frames.h"
+#include "hostkit/win32_error.h"
 #include "options.h"
 #include "state_file.h"
-#include "win32_error.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "hostapi/frame_layout.h"
+
 bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::string* problem) {
   if (width <= 0 || height <= 0) {
     *problem = "width and height must be positive, got " + std::to_string(width) + "x" +
@@ -10,7 +12,7 @@ bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::s
   }
   // Both are below 2^31 here, so none of these products overflows 64 bits.
   const uint64_t packedRow = static_cast<uint64_t>(width) * 3;
-  const uint64_t step = (packedRow + 3) / 4 * 4;
+  const uint64_t step = RowStep<uint64_t>(3, static_cast<uint64_t>(width));
   const uint64_t bytes = step * static_cast<uint64_t>(height);
   if (width > INT32_MAX || height > INT32_MAX || bytes > kMaxFrameBytes) {
     *problem = "a frame of " + std::to_string(width) + "x" + std::to_string(height) +

@@ -44,15 +44,6 @@ int Fail(int code, const std::string& subject, const std::string& problem) {
 std::string NameOf(const std::string& path) { return path == "-" ? "stdin" : path; }
 std::string OutNameOf(const std::string& path) { return path == "-" ? "stdout" : path; }
 
-std::string DefaultPlugin() {
-  char self[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string dir(self, n < sizeof self ? n : 0);
-  const size_t slash = dir.find_last_of("\\/");
-  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-  return dir + "Vexelchroma.dll";
-}
-
 double Seconds() {
   LARGE_INTEGER frequency;
   LARGE_INTEGER now;
@@ -198,7 +189,7 @@ int Run(const Options& options) {
     }
   }
 
-  const std::string pluginPath = options.plugin.empty() ? DefaultPlugin() : options.plugin;
+  const std::string pluginPath = options.plugin.empty() ? PluginBesideProgram() : options.plugin;
   PluginHost host(options.trace);
   std::string problem;
   if (!host.Load(pluginPath, &problem)) return Fail(ExitPlugin, pluginPath, problem);

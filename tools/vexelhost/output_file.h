@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "win32_error.h"
+#include "hostkit/win32_error.h"
 
 // Where whole frames go; Write is called from one thread at a time.
 class FrameSink {

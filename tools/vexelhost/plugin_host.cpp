@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
+#include "hostkit/win32_error.h"
 #include "output_file.h"
 
 namespace {
@@ -17,20 +19,6 @@ int32_t __stdcall HostCallbackEntry(QVEffect* effect, int32_t code, int32_t a, i
   return g_host != nullptr ? g_host->Message(effect, code, a, b) : 0;
 }
 
-// Entry addresses and exports become typed pointers bit for bit; a cast
-// between unrelated function types would draw a warning for no gain.
-template <typename F, typename P>
-F FunctionAt(P address) {
-  static_assert(sizeof(F) == sizeof(P));
-  F f;
-  std::memcpy(&f, &address, sizeof f);
-  return f;
-}
-
-const void* AddressOf(int32_t word) {
-  return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(word)));
-}
-
 // A host text field: at most 280 bytes, printable, quoted.
 std::string HostText(const char* text) {
   std::string s(text, strnlen(text, kHostTextSize));
@@ -40,24 +28,6 @@ std::string HostText(const char* text) {
   return s;
 }
 
-using GetInfoEffectFn = void(__stdcall*)(char* name, int32_t* kind, uint32_t* info);
-using LoadEffectFn = void*(__stdcall*)(HostCallback callback, int32_t context, HWND parent);
-using GetNameFn = void(__stdcall*)(void* self, char* buffer);
-using ProcessFn = int32_t(__stdcall*)(void* self, FrameDescriptor** inputs,
-                                      FrameDescriptor** outputs, int32_t unused);
-using GetPinNameFn = uint8_t(__stdcall*)(void* self, int32_t index, int32_t kind, char* buffer);
-using SetParameterFn = void(__stdcall*)(void* self, int32_t id, const int32_t* value,
-                                        int32_t unused);
-using GetParameterFn = int32_t(__stdcall*)(void* self, int32_t id, int32_t* out);
-using GetBufferRequirementsFn = int32_t(__stdcall*)(void* self, int32_t unused, int32_t direction,
-                                                    BufferRequirements* r);
-using GetWindowFn = void*(__stdcall*)(void* self);
-using NoArgumentsFn = void(__stdcall*)(void* self);
-using FormatChangedFn = int32_t(__stdcall*)(void* self, int32_t a, int32_t b, StreamFormat f);
-
-constexpr int32_t kChannelParameter = 1;
-constexpr int32_t kInputPin = 0;
-constexpr int32_t kOutputPin = 1;
 constexpr int32_t kMaxChoices = 64;  // a sane bound on what the plug-in claims
 constexpr char kParentClass[] = "VexelhostParent";
 
@@ -88,7 +58,6 @@ PluginHost::~PluginHost() {
   }
   // The settings window is owned by the parent and goes with it.
   if (parent_ != nullptr) DestroyWindow(parent_);
-  if (module_ != nullptr) FreeLibrary(module_);
   g_host = nullptr;
 }
 
@@ -102,47 +71,15 @@ void PluginHost::Trace(const char* format, ...) const {
   std::fputc('\n', stderr);
 }
 
-void* PluginHost::Entry(size_t slot) const {
-  void* const* table = *static_cast<void* const* const*>(effect_);
-  return table[slot];
-}
-
 bool PluginHost::Load(const std::string& path, std::string* problem) {
   // A bad DLL must give a message, not a system error box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  char full[MAX_PATH] = {};
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) {
-    *problem = "invalid plug-in path";
-    return false;
-  }
-  const DWORD attributes = GetFileAttributesA(full);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    *problem = "no such plug-in file";
-    return false;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *problem = "a folder, not a plug-in file";
-    return false;
-  }
-  // A full path, so the search order cannot pick another file of that name.
-  module_ = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (module_ == nullptr) {
-    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError(), path);
-    return false;
-  }
-  const FARPROC getInfo = GetProcAddress(module_, "GetInfoEffect");
-  const FARPROC load = GetProcAddress(module_, "LoadEffect");
-  if (getInfo == nullptr || load == nullptr) {
-    *problem = std::string("not a plug-in: no export '") +
-               (getInfo == nullptr ? "GetInfoEffect" : "LoadEffect") + "'";
-    return false;
-  }
+  if (!module_.Open(path, problem)) return false;
 
   char name[kHostTextSize] = {};
   int32_t kind = 0;
   uint32_t info[8] = {};
-  FunctionAt<GetInfoEffectFn>(getInfo)(name, &kind, info);
+  module_.getInfoEffect()(name, &kind, info);
   effectName_ = HostText(name);
   Trace("GetInfoEffect -> name \"%s\", kind %d, info %u %u %u %u %u", effectName_.c_str(), kind,
         info[0], info[1], info[2], info[3], info[4]);
@@ -161,7 +98,7 @@ bool PluginHost::Load(const std::string& path, std::string* problem) {
   if (parent_ == nullptr) Trace("no parent window: %s", Win32ErrorText(GetLastError()).c_str());
 
   Trace("LoadEffect(callback, context 0, parent 0x%08x)", Word(parent_));
-  effect_ = FunctionAt<LoadEffectFn>(load)(HostCallbackEntry, 0, parent_);
+  effect_ = module_.loadEffect()(HostCallbackEntry, 0, parent_);
   if (effect_ == nullptr) {
     *problem = "LoadEffect returned no effect";
     return false;
@@ -169,15 +106,15 @@ bool PluginHost::Load(const std::string& path, std::string* problem) {
   Trace("  = effect 0x%08x", Word(effect_));
 
   char text[kHostTextSize] = {};
-  FunctionAt<GetNameFn>(Entry(SlotGetName))(effect_, text);
+  EntryAt<GetNameEntry>(SlotGetName)(effect_, text);
   Trace("GetName -> \"%s\"", HostText(text).c_str());
-  for (int32_t pin : {kInputPin, kOutputPin}) {
+  for (int32_t pin : {PinInput, PinOutput}) {
     std::memset(text, 0, sizeof text);
-    FunctionAt<GetPinNameFn>(Entry(SlotGetPinName))(effect_, 0, pin, text);
+    EntryAt<GetPinNameEntry>(SlotGetPinName)(effect_, 0, pin, text);
     Trace("GetPinName(0, %d) -> \"%s\"", pin, HostText(text).c_str());
   }
   Trace("RegisterParameters");
-  FunctionAt<NoArgumentsFn>(Entry(SlotRegisterParameters))(effect_);
+  EntryAt<NoArgumentEntry>(SlotRegisterParameters)(effect_);
   return true;
 }
 
@@ -189,15 +126,15 @@ std::string PluginHost::ChoiceName(int32_t value) const {
 }
 
 void PluginHost::SetChannel(int32_t value) {
-  Trace("SetParameter(%d, %d)", kChannelParameter, value);
-  FunctionAt<SetParameterFn>(Entry(SlotSetParameter))(effect_, kChannelParameter, &value, 0);
+  Trace("SetParameter(%d, %d)", kChannelParameterId, value);
+  EntryAt<SetParameterEntry>(SlotSetParameter)(effect_, kChannelParameterId, &value, 0);
 }
 
 int32_t PluginHost::Channel() {
   int32_t value = -1;
   const int32_t result =
-      FunctionAt<GetParameterFn>(Entry(SlotGetParameter))(effect_, kChannelParameter, &value);
-  Trace("GetParameter(%d) = %d, value %d (%s)", kChannelParameter, result, value,
+      EntryAt<GetParameterEntry>(SlotGetParameter)(effect_, kChannelParameterId, &value);
+  Trace("GetParameter(%d) = %d, value %d (%s)", kChannelParameterId, result, value,
         ChoiceName(value).c_str());
   return value;
 }
@@ -206,18 +143,18 @@ void PluginHost::RestoreState(int32_t state) {
   state_ = state;
   haveState_ = true;
   Trace("LoadState");
-  FunctionAt<NoArgumentsFn>(Entry(SlotLoadState))(effect_);
+  EntryAt<NoArgumentEntry>(SlotLoadState)(effect_);
 }
 
 int32_t PluginHost::SaveState() {
   Trace("SaveState");
-  FunctionAt<NoArgumentsFn>(Entry(SlotSaveState))(effect_);
+  EntryAt<NoArgumentEntry>(SlotSaveState)(effect_);
   return state_;
 }
 
 bool PluginHost::RunDialog(std::string* problem) {
   Trace("GetWindow");
-  auto* dialog = static_cast<HWND>(FunctionAt<GetWindowFn>(Entry(SlotGetWindow))(effect_));
+  auto* dialog = static_cast<HWND>(EntryAt<GetWindowEntry>(SlotGetWindow)(effect_));
   Trace("  = window 0x%08x", Word(dialog));
   if (dialog == nullptr || !IsWindow(dialog)) {
     *problem = "the plug-in has no settings window (GetWindow returned none; is there a display?)";
@@ -252,32 +189,27 @@ void PluginHost::Process(uint8_t* input, uint8_t* output, int32_t width, int32_t
     format.words[1] = width;
     format.words[2] = height;
     Trace("FormatChanged(0, 0, %dx%d)", width, height);
-    FunctionAt<FormatChangedFn>(Entry(SlotFormatChanged))(effect_, 0, 0, format);
+    EntryAt<FormatChangedEntry>(SlotFormatChanged)(effect_, 0, 0, format);
     BufferRequirements needs = {};
-    Trace("GetBufferRequirements(0, %d)", kOutputPin);
-    const int32_t result = FunctionAt<GetBufferRequirementsFn>(Entry(SlotGetBufferRequirements))(
-        effect_, 0, kOutputPin, &needs);
+    Trace("GetBufferRequirements(0, %d)", PinOutput);
+    const int32_t result = EntryAt<GetBufferRequirementsEntry>(SlotGetBufferRequirements)(
+        effect_, 0, PinOutput, &needs);
     Trace("  = %d: alignment %d, flag %u, size %d, %d", result, needs.alignment, needs.flag,
           needs.size, needs.sizeAgain);
   }
-  FrameDescriptor in = {};
-  in.data = input;
-  in.width = width;
-  in.height = height;
-  in.bytesPerPixel = 3;
-  FrameDescriptor out = in;
-  out.data = output;
+  FrameDescriptor in = DescribeFrame(input, width, height);
+  FrameDescriptor out = DescribeFrame(output, width, height);
   FrameDescriptor* inputs[1] = {&in};
   FrameDescriptor* outputs[1] = {&out};
   ++frames_;
   Trace("Process(frame %llu, %dx%d, step %u)", static_cast<unsigned long long>(frames_), width,
         height, static_cast<unsigned>(step));
-  FunctionAt<ProcessFn>(Entry(SlotProcess))(effect_, inputs, outputs, 0);
+  EntryAt<ProcessEntry>(SlotProcess)(effect_, inputs, outputs, 0);
 }
 
 int32_t PluginHost::Message(void* effect, int32_t code, int32_t a, int32_t b) {
   (void)effect;
-  const void* address = AddressOf(b);
+  const void* address = AddressFrom(b);
   int32_t answer = 0;
   bool bIsAddress = true;
   const char* name = "unknown";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostapi/host_interface.h"
+#include "hostkit/plugin_module.h"
 
 struct ChannelChoice {
   std::string label;  // as registered, e.g. "Green"
@@ -47,13 +48,16 @@ class PluginHost {
   int32_t Message(void* effect, int32_t code, int32_t a, int32_t b);
 
  private:
-  void* Entry(size_t slot) const;
+  template <typename Entry>
+  Entry EntryAt(size_t slot) const {
+    return TypedEntryOf<Entry>(effect_, slot);
+  }
   void Trace(const char* format, ...) const __attribute__((format(gnu_printf, 2, 3)));
 
   bool trace_;
-  HMODULE module_ = nullptr;
+  PluginModule module_;
   HWND parent_ = nullptr;
-  void* effect_ = nullptr;
+  QVEffect* effect_ = nullptr;
   std::string effectName_;
   std::vector<ChannelChoice> choices_;
   bool haveState_ = false;

@@ -12,20 +12,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "hostapi/dialog_ids.h"
 #include "hostapi/host_interface.h"
+#include "hostkit/plugin_module.h"
 
 namespace {
 
 int32_t __stdcall SilentHost(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
-
-using GetWindowEntry = HWND(__stdcall*)(void* effect);
-
-std::string BesideThisProgram(const char* file) {
-  char exe[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string path(exe, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + file;
-}
 
 // Dispatches whatever is queued, for `ms` milliseconds.
 void Pump(DWORD ms) {
@@ -49,27 +42,22 @@ int main(int argc, char** argv) {
   }
   const DWORD seconds = argc > 2 ? static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) : 60;
 
-  const std::string dll = BesideThisProgram("Vexelchroma.dll");
-  HMODULE module = LoadLibraryA(dll.c_str());
-  if (module == nullptr) {
-    std::fprintf(stderr, "cannot load %s, error %lu\n", dll.c_str(), GetLastError());
-    return 1;
-  }
-  const auto load = reinterpret_cast<LoadEffectEntry>(
-      reinterpret_cast<void*>(GetProcAddress(module, kLoadEffectExport)));
-  if (load == nullptr) {
-    std::fprintf(stderr, "no LoadEffect export\n");
+  const std::string dll = PluginBesideProgram();
+  PluginModule plugin;
+  std::string problem;
+  if (!plugin.Open(dll, &problem)) {
+    std::fprintf(stderr, "%s: %s\n", dll.c_str(), problem.c_str());
     return 1;
   }
   // The host's own window stays hidden; the dialog it owns is shown alone.
   HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
-  void* effect = load(SilentHost, 0, host);
+  QVEffect* effect = plugin.loadEffect()(SilentHost, 0, host);
   if (effect == nullptr) {
     std::fprintf(stderr, "LoadEffect returned null\n");
     return 1;
   }
-  HWND dialog = reinterpret_cast<GetWindowEntry>(EntryOf(effect, SlotGetWindow))(effect);
+  auto* dialog = static_cast<HWND>(TypedEntryOf<GetWindowEntry>(effect, SlotGetWindow)(effect));
   if (dialog == nullptr) {
     std::fprintf(stderr, "the effect has no dialog (no display?)\n");
     return 1;
@@ -88,7 +76,7 @@ int main(int argc, char** argv) {
 
   GetWindowRect(dialog, &rect);
   // Whether the label's text fits the label at the font the dialog got.
-  HWND label = GetDlgItem(dialog, 1004);
+  HWND label = GetDlgItem(dialog, IDC_PROCESSING_LABEL);
   char text[64] = {};
   const int length = GetWindowTextA(label, text, sizeof text);
   HDC dc = GetDC(label);

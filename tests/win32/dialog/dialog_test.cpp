@@ -27,7 +27,7 @@ struct Geometry {
 Geometry Measure(HWND dialog) {
   Geometry g{};
   GetWindowRect(dialog, &g.window);
-  GetWindowRect(GetDlgItem(dialog, kLabel), &g.label);
+  GetWindowRect(GetDlgItem(dialog, IDC_PROCESSING_LABEL), &g.label);
   MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&g.label), 2);
   return g;
 }
@@ -37,7 +37,7 @@ INT_PTR CALLBACK LeaveAsIs(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 // A dialog made from the DLL's own template by a procedure that changes
 // nothing: what the template alone gives.
 HWND PlainDialog(HMODULE module, HWND owner) {
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kTemplateId), MAKEINTRESOURCEA(5));
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDD_SETTINGS), MAKEINTRESOURCEA(5));
   EXPECT_NE(found, nullptr) << "template 101 not in the DLL";
   if (found == nullptr) return nullptr;
   const auto* bytes = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
@@ -79,7 +79,7 @@ TEST_P(DialogCreation, HiddenOwnedByTheParentWithRedChecked) {
   EXPECT_EQ(WindowText(dialog), "Dialog");
   EXPECT_EQ(Checked(dialog), OnlyChecked(0)) << "check states red, green, blue";
 
-  const HWND label = GetDlgItem(dialog, kLabel);
+  const HWND label = GetDlgItem(dialog, IDC_PROCESSING_LABEL);
   ASSERT_NE(label, nullptr) << "no control 1004";
   EXPECT_NE(GetWindowLongA(label, GWL_STYLE) & WS_VISIBLE, 0) << "the label is not shown";
   EXPECT_EQ(WindowText(label), "SSE Processing Enabled");
@@ -131,7 +131,7 @@ class DialogClicks : public ::testing::Test {
 };
 
 TEST_F(DialogClicks, BlueWhileRedSendsTheSequence) {
-  Click(dialog, kBlueButton);
+  Click(dialog, IDC_BLUE_CHANNEL);
   const auto messages = host.Messages();
   ASSERT_EQ(CodesOf(messages), kChangeSequence) << "came " << Describe(CodesOf(messages));
   const int32_t expected[3][3] = {{0, 0, 0}, {0, 0, 2}, {1, 0, 2}};  // a, b, channel meanwhile
@@ -151,7 +151,7 @@ TEST_F(DialogClicks, EveryButtonFromEveryChannel) {
   for (int32_t from : {0, 1, 2}) {
     for (int32_t to : {0, 1, 2}) {
       StartFrom(from);
-      Click(dialog, kRedButton + to);
+      Click(dialog, IDC_RED_CHANNEL + to);
       const auto expected = from == to ? std::vector<int32_t>{} : kChangeSequence;
       EXPECT_EQ(host.Codes(), expected)
           << from << " -> " << to << ": came " << Describe(host.Codes());
@@ -174,7 +174,7 @@ TEST_F(DialogClicks, EnterEscAndCloseLeaveTheDialogAlone) {
       {"Esc", WM_KEYDOWN, VK_ESCAPE},
   };
   for (const Case& c : cases) {
-    MSG key{GetDlgItem(dialog, kGreenButton), c.message, c.wParam, 0, 0, {0, 0}};
+    MSG key{GetDlgItem(dialog, IDC_GREEN_CHANNEL), c.message, c.wParam, 0, 0, {0, 0}};
     IsDialogMessageA(dialog, &key);
     EXPECT_TRUE(IsWindow(dialog)) << c.what << " destroyed the dialog";
     EXPECT_TRUE(IsWindowVisible(dialog)) << c.what << " hid the dialog";
@@ -232,16 +232,16 @@ TEST_P(DialogProcedure, InitDialogSetsUpAndReturnsFalse) {
   EXPECT_EQ(Checked(plain), OnlyChecked(0));
   EXPECT_EQ(Height(after.window), Height(before.window) + 12);
   EXPECT_EQ(after.label.top, Height(before.window) - 30);
-  EXPECT_EQ(WindowText(GetDlgItem(plain, kLabel)), "SSE Processing Enabled");
+  EXPECT_EQ(WindowText(GetDlgItem(plain, IDC_PROCESSING_LABEL)), "SSE Processing Enabled");
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "came " << Describe(host.Codes());
   DestroyWindow(plain);
 }
 
 // The buttons are automatic: the command itself leaves the check marks.
 TEST_P(DialogProcedure, ClickCommandChangesTheChannelOnly) {
-  EXPECT_EQ(
-      CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)),
-      1u);
+  EXPECT_EQ(CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(IDC_BLUE_CHANNEL, BN_CLICKED),
+                           Control(IDC_BLUE_CHANNEL)),
+            1u);
   EXPECT_EQ(host.Codes(), kChangeSequence) << "came " << Describe(host.Codes());
   EXPECT_EQ(effect.channel(), 2);
   EXPECT_EQ(Checked(dialog), OnlyChecked(1)) << "the command moved the check marks";
@@ -254,18 +254,18 @@ TEST_P(DialogProcedure, IgnoredCommandsReturnTrueAndSendNothing) {
     WORD code;
     int control;  // 0: null control window
   } cases[] = {
-      {"BN_PAINT on blue", kBlueButton, 1, kBlueButton},
-      {"BN_DOUBLECLICKED on red", kRedButton, BN_DOUBLECLICKED, kRedButton},
-      {"BN_SETFOCUS on blue", kBlueButton, BN_SETFOCUS, kBlueButton},
-      {"code 0xFFFF on red", kRedButton, 0xFFFF, kRedButton},
-      {"menu command for blue", kBlueButton, 0, 0},
-      {"accelerator for red", kRedButton, 1, 0},
-      {"IDOK", IDOK, 0, kRedButton},
-      {"IDCANCEL", IDCANCEL, 0, kRedButton},
-      {"the label", kLabel, 0, kLabel},
-      {"the group frame", 0xFFFF, 0, kRedButton},
-      {"id 1000", 1000, 0, kRedButton},
-      {"id 0", 0, 0, kRedButton},
+      {"BN_PAINT on blue", IDC_BLUE_CHANNEL, 1, IDC_BLUE_CHANNEL},
+      {"BN_DOUBLECLICKED on red", IDC_RED_CHANNEL, BN_DOUBLECLICKED, IDC_RED_CHANNEL},
+      {"BN_SETFOCUS on blue", IDC_BLUE_CHANNEL, BN_SETFOCUS, IDC_BLUE_CHANNEL},
+      {"code 0xFFFF on red", IDC_RED_CHANNEL, 0xFFFF, IDC_RED_CHANNEL},
+      {"menu command for blue", IDC_BLUE_CHANNEL, 0, 0},
+      {"accelerator for red", IDC_RED_CHANNEL, 1, 0},
+      {"IDOK", IDOK, 0, IDC_RED_CHANNEL},
+      {"IDCANCEL", IDCANCEL, 0, IDC_RED_CHANNEL},
+      {"the label", IDC_PROCESSING_LABEL, 0, IDC_PROCESSING_LABEL},
+      {"the group frame", 0xFFFF, 0, IDC_RED_CHANNEL},
+      {"id 1000", 1000, 0, IDC_RED_CHANNEL},
+      {"id 0", 0, 0, IDC_RED_CHANNEL},
   };
   for (const Case& c : cases) {
     const LPARAM control = c.control == 0 ? 0 : Control(c.control);
@@ -281,20 +281,21 @@ TEST_P(DialogProcedure, IgnoredCommandsReturnTrueAndSendNothing) {
 
 // Arguments shaped like a click on blue, under other messages.
 TEST_P(DialogProcedure, OtherMessagesReturnFalseAndSendNothing) {
-  NMHDR notify{GetDlgItem(dialog, kBlueButton), kBlueButton, BN_CLICKED};
+  NMHDR notify{GetDlgItem(dialog, IDC_BLUE_CHANNEL), IDC_BLUE_CHANNEL, BN_CLICKED};
   struct Case {
     const char* what;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
   } cases[] = {
-      {"WM_TIMER", WM_TIMER, kBlueButton, 0},
-      {"WM_USER", WM_USER, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)},
-      {"WM_APP", WM_APP, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)},
-      {"WM_NOTIFY", WM_NOTIFY, kBlueButton, reinterpret_cast<LPARAM>(&notify)},
-      {"WM_SYSCOMMAND", WM_SYSCOMMAND, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)},
+      {"WM_TIMER", WM_TIMER, IDC_BLUE_CHANNEL, 0},
+      {"WM_USER", WM_USER, MAKEWPARAM(IDC_BLUE_CHANNEL, BN_CLICKED), Control(IDC_BLUE_CHANNEL)},
+      {"WM_APP", WM_APP, MAKEWPARAM(IDC_BLUE_CHANNEL, BN_CLICKED), Control(IDC_BLUE_CHANNEL)},
+      {"WM_NOTIFY", WM_NOTIFY, IDC_BLUE_CHANNEL, reinterpret_cast<LPARAM>(&notify)},
+      {"WM_SYSCOMMAND", WM_SYSCOMMAND, MAKEWPARAM(IDC_BLUE_CHANNEL, BN_CLICKED),
+       Control(IDC_BLUE_CHANNEL)},
       {"WM_CLOSE", WM_CLOSE, 0, 0},
-      {"WM_NULL", WM_NULL, MAKEWPARAM(kBlueButton, BN_CLICKED), Control(kBlueButton)},
+      {"WM_NULL", WM_NULL, MAKEWPARAM(IDC_BLUE_CHANNEL, BN_CLICKED), Control(IDC_BLUE_CHANNEL)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallDialogProc(dialog, c.message, c.wParam, c.lParam), 0u) << c.what;
@@ -346,14 +347,15 @@ TEST_P(HostChanges, LoadStateChecksTheRestoredChannel) {
 // With every mark cleared by hand, any change would show; a refused or
 // equal value must leave them so.
 TEST_P(HostChanges, RefusedOrEqualValuesLeaveTheButtonsAlone) {
-  for (int id : {kRedButton, kGreenButton, kBlueButton}) CheckDlgButton(dialog, id, BST_UNCHECKED);
+  for (int id : {IDC_RED_CHANNEL, IDC_GREEN_CHANNEL, IDC_BLUE_CHANNEL})
+    CheckDlgButton(dialog, id, BST_UNCHECKED);
   const std::vector<UINT> cleared(3, BST_UNCHECKED);
   for (int32_t v : {1, 3, -1, INT32_MIN}) {
     effect.SetChannel(v);
     EXPECT_EQ(Checked(dialog), cleared) << "SetParameter " << v;
   }
   int32_t red = 0;
-  effect.Call(SlotSetParameter, {2, Word(&red), 0});
+  effect.Call(SlotSetParameter, {Word(kChannelParameterId + 1), Word(&red), 0});
   EXPECT_EQ(Checked(dialog), cleared) << "SetParameter with id 2";
   for (int32_t v : {1, 3, -1}) {
     host.stateToRestore = v;
@@ -385,7 +387,7 @@ TEST_F(DialogLifetime, TwoObjectsKeepTheirOwnDialogsAndChannels) {
   EXPECT_EQ(Checked(second.dialog()), OnlyChecked(0)) << "the other dialog moved";
 
   host.Clear();
-  Click(second.dialog(), kGreenButton);
+  Click(second.dialog(), IDC_GREEN_CHANNEL);
   const auto messages = host.Messages();
   ASSERT_EQ(CodesOf(messages), kChangeSequence) << "came " << Describe(CodesOf(messages));
   for (const auto& m : messages) EXPECT_EQ(m.effect, second.object()) << "message " << m.code;
@@ -407,7 +409,7 @@ TEST_F(DialogLifetime, ClicksAfterTheDestructorSendNothing) {
     ASSERT_TRUE(IsWindow(dialog));
     effect.Destroy(flags);
     host.Clear();
-    for (int id : {kGreenButton, kBlueButton, kRedButton}) {
+    for (int id : {IDC_GREEN_CHANNEL, IDC_BLUE_CHANNEL, IDC_RED_CHANNEL}) {
       Click(dialog, id);
       if (IsWindow(dialog)) {
         EXPECT_EQ(CallDialogProc(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -433,7 +435,7 @@ TEST_F(DialogLifetime, AnOldDialogDoesNotReachTheNextObject) {
   old.Destroy(1);
   Effect next = plugin.LoadEffect(0, parent.handle());
   host.Clear();
-  Click(oldDialog, kBlueButton);
+  Click(oldDialog, IDC_BLUE_CHANNEL);
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{})
       << "came " << Describe(host.Codes())
       << (next.object() == old.object() ? " (the next object took the old one's memory)" : "");
@@ -454,7 +456,7 @@ void ExpectWorkingWithoutItsDialog(FakeHost& host, const Effect& effect, const c
   host.stateToRestore = 1;
   effect.Call(SlotLoadState);
   host.stateToRestore.reset();
-  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{14, 131, 132, 29})) << what << ": LoadState";
+  EXPECT_EQ(host.Codes(), ThenChange({MessageLoadState})) << what << ": LoadState";
   EXPECT_EQ(effect.channel(), 1) << what;
   Frame input(4, 2, 3, 12, 0xFF);
   Frame output(4, 2, 3, 12, 0x00);

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "hostapi/dialog_ids.h"
 
-constexpr int kRedButton = 1001;
-constexpr int kGreenButton = 1002;
-constexpr int kBlueButton = 1003;
-constexpr int kLabel = 1004;
-constexpr WORD kTemplateId = 101;
 constexpr WORD kItalianItaly = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);  // 1040
-
-inline const std::vector<int32_t> kChangeSequence = {131, 132, 29};
 
 // A hidden top-level window standing in for the host's.
 class HostWindow {
@@ -37,8 +31,9 @@ class HostWindow {
 
 // Check state of the three radio buttons, red first.
 inline std::vector<UINT> Checked(HWND dialog) {
-  return {IsDlgButtonChecked(dialog, kRedButton), IsDlgButtonChecked(dialog, kGreenButton),
-          IsDlgButtonChecked(dialog, kBlueButton)};
+  return {IsDlgButtonChecked(dialog, IDC_RED_CHANNEL),
+          IsDlgButtonChecked(dialog, IDC_GREEN_CHANNEL),
+          IsDlgButtonChecked(dialog, IDC_BLUE_CHANNEL)};
 }
 
 // The state the buttons show when only `channel`'s is checked.

@@ -85,10 +85,10 @@ LRESULT CALLBACK RecordingButton(HWND button, UINT message, WPARAM wParam, LPARA
 }
 
 std::vector<std::pair<int, WPARAM>> UpdateTo(int32_t channel) {
-  return {{kRedButton, BST_UNCHECKED},
-          {kGreenButton, BST_UNCHECKED},
-          {kBlueButton, BST_UNCHECKED},
-          {kRedButton + channel, BST_CHECKED}};
+  return {{IDC_RED_CHANNEL, BST_UNCHECKED},
+          {IDC_GREEN_CHANNEL, BST_UNCHECKED},
+          {IDC_BLUE_CHANNEL, BST_UNCHECKED},
+          {IDC_RED_CHANNEL + channel, BST_CHECKED}};
 }
 
 class HostThread : public ::testing::Test {
@@ -103,7 +103,7 @@ class HostThread : public ::testing::Test {
   }
   // From here on the buttons of the fixture's dialog record what they get.
   void RecordButtons() {
-    for (int id : {kRedButton, kGreenButton, kBlueButton}) {
+    for (int id : {IDC_RED_CHANNEL, IDC_GREEN_CHANNEL, IDC_BLUE_CHANNEL}) {
       const HWND button = GetDlgItem(dialog, id);
       if (GetWindowLongPtrA(button, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&RecordingButton)) {
         continue;
@@ -130,9 +130,9 @@ TEST_F(HostThread, ChangeDoesNotWaitForTheDialogsThread) {
     std::vector<int32_t> codes;
     int32_t channel;
   } cases[] = {
-      {"SetParameter(1, 2)", std::nullopt, {131, 132, 29}, 2},
-      {"LoadState of 1", 1, {14, 131, 132, 29}, 1},
-      {"LoadState of nothing", 0, {14, 131, 132, 29}, 0},
+      {"SetParameter(1, 2)", std::nullopt, kChangeSequence, 2},
+      {"LoadState of 1", 1, ThenChange({MessageLoadState}), 1},
+      {"LoadState of nothing", 0, ThenChange({MessageLoadState}), 0},
   };
   for (const Case& c : cases) {
     if (c.channel == 0) effect.SetChannel(2);
@@ -215,7 +215,7 @@ TEST_F(HostThread, ManyThreadsEndOnTheLastChannel) {
 TEST_F(HostThread, ClickAfterAQueuedChangeStays) {
   Worker worker([&] { effect.SetChannel(2); });
   ASSERT_TRUE(EndWhileBlocked({&worker})) << "SetParameter waited for the dialog's thread";
-  Click(dialog, kGreenButton);
+  Click(dialog, IDC_GREEN_CHANNEL);
   DispatchQueued();
   EXPECT_EQ(effect.channel(), 1);
   EXPECT_EQ(Checked(dialog), OnlyChecked(1)) << "the queued blue came back over the click";

@@ -40,7 +40,7 @@ TEST_P(WithoutDisplay, LoadEffectGivesAnObjectWithoutDialog) {
   EXPECT_EQ(effect.dialog(), nullptr);
   EXPECT_EQ(effect.Call(SlotGetWindow), 0u) << "GetWindow";
   EXPECT_EQ(effect.channel(), 0);
-  EXPECT_EQ(effect.Field<int32_t>(field::kHostContext), 7);
+  EXPECT_EQ(effect.Field<int32_t>(effect_field::kHostContext), 7);
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "came " << Describe(host.Codes());
 }
 
@@ -50,13 +50,13 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
   EXPECT_EQ(effect.channel(), 2);
 
   int32_t out = -5;
-  EXPECT_EQ(effect.Call(SlotGetParameter, {1, Word(&out)}), 0u);
+  EXPECT_EQ(effect.Call(SlotGetParameter, {Word(kChannelParameterId), Word(&out)}), 0u);
   EXPECT_EQ(out, 2) << "GetParameter";
 
   host.Clear();
   effect.Call(SlotSaveState);
   auto messages = host.Messages();
-  ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{13})
+  ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{MessageSaveState})
       << "SaveState sent " << Describe(CodesOf(messages));
   EXPECT_EQ(messages[0].data, (std::vector<uint8_t>{2, 0, 0, 0})) << "saved state";
 
@@ -64,7 +64,7 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
   host.stateToRestore = 1;
   effect.Call(SlotLoadState);
   host.stateToRestore.reset();
-  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{14, 131, 132, 29}))
+  EXPECT_EQ(host.Codes(), ThenChange({MessageLoadState}))
       << "LoadState sent " << Describe(host.Codes());
   EXPECT_EQ(effect.channel(), 1);
 
@@ -80,7 +80,7 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
 
   host.Clear();
   effect.Call(SlotRegisterParameters);
-  EXPECT_EQ(host.Codes(), std::vector<int32_t>{27})
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{MessageRegisterParameters})
       << "RegisterParameters sent " << Describe(host.Codes());
 
   host.Clear();
@@ -88,14 +88,14 @@ TEST_P(WithoutDisplay, EveryOperationWorks) {
   std::vector<uint32_t> args{0, 0};
   for (int32_t w : format.words) args.push_back(Word(w));
   EXPECT_EQ(effect.Call(SlotFormatChanged, args), 0u);
-  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{16, 26}))
+  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{MessageLog, MessageFormat}))
       << "FormatChanged sent " << Describe(host.Codes());
 
   char name[12] = {};
   effect.Call(SlotGetName, {Word(name)});
   EXPECT_EQ(std::string(name, 11), "Vexelchroma");
   char pin[24] = {};
-  EXPECT_NE(effect.Call(SlotGetPinName, {0, 1, Word(pin)}) & 0xFF, 0u);
+  EXPECT_NE(effect.Call(SlotGetPinName, {0, Word(PinOutput), Word(pin)}) & 0xFF, 0u);
   EXPECT_STREQ(pin, "RGBOut");
 }
 

@@ -79,14 +79,14 @@ class Resources : public ::testing::Test {
 
 TEST_F(Resources, DialogTemplateIsOnlyInTheItalianSlot) {
   std::vector<WORD> languages;
-  EnumResourceLanguagesA(plugin.module(), MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(kTemplateId),
+  EnumResourceLanguagesA(plugin.module(), MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(IDD_SETTINGS),
                          CollectLanguage, reinterpret_cast<LONG_PTR>(&languages));
   EXPECT_EQ(languages, std::vector<WORD>{kItalianItaly}) << "languages of dialog 101";
 }
 
 TEST_F(Resources, DialogTemplateFieldByField) {
-  HRSRC found = FindResourceExA(plugin.module(), MAKEINTRESOURCEA(5), MAKEINTRESOURCEA(kTemplateId),
-                                kItalianItaly);
+  HRSRC found = FindResourceExA(plugin.module(), MAKEINTRESOURCEA(5),
+                                MAKEINTRESOURCEA(IDD_SETTINGS), kItalianItaly);
   ASSERT_NE(found, nullptr) << "no dialog 101 in language 1040";
   const auto* bytes =
       static_cast<const uint8_t*>(LockResource(LoadResource(plugin.module(), found)));
@@ -125,10 +125,10 @@ TEST_F(Resources, DialogTemplateFieldByField) {
   };
   const Item expected[] = {
       {-1, "button", 0x50000007, 7, 3, 75, 64, "Channel Selection"},
-      {1001, "button", 0x50000009, 16, 19, 59, 10, "Red Channel"},
-      {1002, "button", 0x50000009, 16, 34, 59, 10, "Green Channel"},
-      {1003, "button", 0x50000009, 16, 49, 59, 10, "Blue Channel"},
-      {1004, "static", 0x40020000, 8, 64, 79, 8, ""},
+      {IDC_RED_CHANNEL, "button", 0x50000009, 16, 19, 59, 10, "Red Channel"},
+      {IDC_GREEN_CHANNEL, "button", 0x50000009, 16, 34, 59, 10, "Green Channel"},
+      {IDC_BLUE_CHANNEL, "button", 0x50000009, 16, 49, 59, 10, "Blue Channel"},
+      {IDC_PROCESSING_LABEL, "static", 0x40020000, 8, 64, 79, 8, ""},
   };
   for (const Item& e : expected) {
     const std::string what = "control " + std::to_string(e.id);

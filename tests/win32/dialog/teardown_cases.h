@@ -28,39 +28,33 @@ inline std::vector<HostCallingOperation> HostCallingOperations() {
     return [slot, args](FakeHost&, const Effect& effect) { effect.Call(slot, args); };
   };
   return {
-      {"SetParameter",
-       {131, 132, 29},
-       0,
+      {"SetParameter", kChangeSequence, 0,
        [](FakeHost&, const Effect& effect) { effect.SetChannel(2); }},
-      {"LoadState",
-       {14, 131, 132, 29},
-       0,
+      {"LoadState", ThenChange({MessageLoadState}), 0,
        [](FakeHost& host, const Effect& effect) {
          host.stateToRestore = 2;
          effect.Call(SlotLoadState);
          host.stateToRestore.reset();
        }},
-      {"Click",
-       {131, 132, 29},
-       2,
-       [](FakeHost&, const Effect& effect) { Click(effect.dialog(), kBlueButton); }},
+      {"Click", kChangeSequence, 2,
+       [](FakeHost&, const Effect& effect) { Click(effect.dialog(), IDC_BLUE_CHANNEL); }},
       {"FormatChanged",
-       {16, 26},
+       {MessageLog, MessageFormat},
        0,
        call(SlotFormatChanged, {0, 0, 1, 640, 480, 4, 5, 6, 7, 8, 9})},
       {"GetBufferRequirements",
-       {11},
+       {MessageBufferSize},
        0,
        [](FakeHost&, const Effect& effect) {
          uint8_t record[20] = {};
-         effect.Call(SlotGetBufferRequirements, {0, 1, Word(record)});
+         effect.Call(SlotGetBufferRequirements, {0, Word(PinOutput), Word(record)});
        }},
-      {"SaveState", {13}, 0, call(SlotSaveState)},
-      {"RegisterParameters", {27}, 0, call(SlotRegisterParameters)},
-      {"Signal129", {129}, 0, call(SlotSignal129)},
-      {"Signal130", {130}, 0, call(SlotSignal130)},
-      {"Forward2", {129}, 0, call(SlotForward2, {5, 6})},
-      {"Forward3", {130}, 0, call(SlotForward3, {5, 6})},
+      {"SaveState", {MessageSaveState}, 0, call(SlotSaveState)},
+      {"RegisterParameters", {MessageRegisterParameters}, 0, call(SlotRegisterParameters)},
+      {"Signal129", {MessageSignal129}, 0, call(SlotSignal129)},
+      {"Signal130", {MessageSignal130}, 0, call(SlotSignal130)},
+      {"Forward2", {MessageSignal129}, 0, call(SlotForward2, {5, 6})},
+      {"Forward3", {MessageSignal130}, 0, call(SlotForward3, {5, 6})},
   };
 }
 
@@ -76,8 +70,8 @@ inline ObjectBytes Decoy(HWND dialog, uint8_t fill = 0xDD) {
   bytes.fill(fill);
   const uint32_t callback = Word(reinterpret_cast<void*>(&FakeHost::Callback));
   const uint32_t window = Word(dialog);
-  std::memcpy(bytes.data() + field::kHostCallback, &callback, 4);
-  std::memcpy(bytes.data() + field::kDialogWindow, &window, 4);
+  std::memcpy(bytes.data() + effect_field::kHostCallback, &callback, 4);
+  std::memcpy(bytes.data() + effect_field::kDialogWindow, &window, 4);
   return bytes;
 }
 

@@ -16,8 +16,13 @@ TEST_P(Format, PinNamesGoByKind) {
     int32_t index, kind;
     const char* name;  // null: buffer untouched
   } cases[] = {
-      {0, 0, "VideoInput"}, {3, 0, "VideoInput"}, {0, 1, "RGBOut"},    {7, 1, "RGBOut"},
-      {0, 2, nullptr},      {0, -1, nullptr},     {1, 0x100, nullptr},
+      {0, PinInput, "VideoInput"},
+      {3, PinInput, "VideoInput"},
+      {0, PinOutput, "RGBOut"},
+      {7, PinOutput, "RGBOut"},
+      {0, 2, nullptr},
+      {0, -1, nullptr},
+      {1, 0x100, nullptr},
   };
   for (const Case& c : cases) {
     char buffer[24];
@@ -37,11 +42,11 @@ TEST_P(Format, PinNamesGoByKind) {
 }
 
 TEST_P(Format, BufferRequirementsForEachDirection) {
-  host.SetAnswer(11, 0x00123456);
+  host.SetAnswer(MessageBufferSize, 0x00123456);
   struct Case {
     int32_t direction;
     int32_t result;
-  } cases[] = {{0, 0}, {1, 1}, {2, -1}, {-1, -1}, {INT32_MIN, -1}};
+  } cases[] = {{PinInput, PinInput}, {PinOutput, PinOutput}, {2, -1}, {-1, -1}, {INT32_MIN, -1}};
   for (const Case& c : cases) {
     host.Clear();
     uint8_t record[24];
@@ -53,12 +58,12 @@ TEST_P(Format, BufferRequirementsForEachDirection) {
     std::memset(expected, 0xCD, sizeof expected);
     if (c.result >= 0) {
       const int32_t alignment = 4096, size = 0x00123456;
-      std::memcpy(expected + 4, &alignment, 4);
-      expected[8] = 1;
-      std::memcpy(expected + 12, &size, 4);
-      std::memcpy(expected + 16, &size, 4);
+      std::memcpy(expected + offsetof(BufferRequirements, alignment), &alignment, 4);
+      expected[offsetof(BufferRequirements, flag)] = 1;
+      std::memcpy(expected + offsetof(BufferRequirements, size), &size, 4);
+      std::memcpy(expected + offsetof(BufferRequirements, sizeAgain), &size, 4);
       const auto messages = host.Messages();
-      ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{11});
+      ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{MessageBufferSize});
       EXPECT_EQ(messages[0].a, 0);
       EXPECT_EQ(messages[0].b, 2);
     } else {
@@ -98,7 +103,8 @@ TEST_P(Format, FormatChangeLogsThenPassesTheRecordOn) {
     const StreamFormat format = MakeFormat(c.width, c.height);
     EXPECT_EQ(CallFormatChanged(effect, 0, 0, format), 0u);
     const auto messages = host.Messages();
-    ASSERT_EQ(CodesOf(messages), (std::vector<int32_t>{16, 26})) << Describe(CodesOf(messages));
+    ASSERT_EQ(CodesOf(messages), (std::vector<int32_t>{MessageLog, MessageFormat}))
+        << Describe(CodesOf(messages));
     EXPECT_EQ(messages[0].a, 0);
     std::vector<uint8_t> text(280, 0);
     std::memcpy(text.data(), c.text, std::strlen(c.text));

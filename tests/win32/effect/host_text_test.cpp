@@ -125,7 +125,7 @@ TEST_F(HostLogRefusal, SendsNothingAndReturnsOne) {
   EXPECT_EQ(effect->HostLog("%+d", 5), 1);
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{});
   EXPECT_EQ(effect->HostLog("%d%%", 5), 2) << "and what it can do still goes";
-  EXPECT_EQ(host.Codes(), std::vector<int32_t>{16});
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{MessageLog});
 }
 
 }  // namespace

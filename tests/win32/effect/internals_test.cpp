@@ -113,20 +113,20 @@ VX_AT_EVERY_ALIGNMENT(BaseBodies);
 
 TEST_P(BaseBodies, ForwardsSendTheirWordsAndSignalsTheirCodes) {
   const Effect effect(base);
-  host.SetAnswer(2, 20);
-  host.SetAnswer(3, 30);
-  host.SetAnswer(129, 1290);
-  host.SetAnswer(130, 1300);
+  host.SetAnswer(MessageForward2, 20);
+  host.SetAnswer(MessageForward3, 30);
+  host.SetAnswer(MessageSignal129, 1290);
+  host.SetAnswer(MessageSignal130, 1300);
   const struct {
     EffectSlot slot;
     std::vector<uint32_t> args;
     int32_t code, a, b;
     uint32_t answer;
   } cases[] = {
-      {SlotForward2, {5, 6}, 2, 5, 6, 20},
-      {SlotForward3, {7, 0xFFFFFFFF}, 3, 7, -1, 30},
-      {SlotSignal129, {}, 129, 0, 0, 1290},
-      {SlotSignal130, {}, 130, 0, 0, 1300},
+      {SlotForward2, {5, 6}, MessageForward2, 5, 6, 20},
+      {SlotForward3, {7, 0xFFFFFFFF}, MessageForward3, 7, -1, 30},
+      {SlotSignal129, {}, MessageSignal129, 0, 0, 1290},
+      {SlotSignal130, {}, MessageSignal130, 0, 0, 1300},
   };
   for (const auto& c : cases) {
     host.Clear();
@@ -154,10 +154,10 @@ TEST_P(BaseBodies, EverythingElseAnswersWithoutTouchingAnything) {
   } cases[] = {
       {SlotGetName, {b}, false, 0},
       {SlotProcess, {b, b, 0}, true, 1},
-      {SlotGetPinName, {0, 0, b}, true, 0},  // false: checked on the low byte below
-      {SlotSetParameter, {1, b, 0}, false, 0},
-      {SlotGetParameter, {1, b}, true, 0},
-      {SlotGetBufferRequirements, {0, 1, b}, true, 0},
+      {SlotGetPinName, {0, Word(PinInput), b}, true, 0},  // false: checked on the low byte below
+      {SlotSetParameter, {Word(kChannelParameterId), b, 0}, false, 0},
+      {SlotGetParameter, {Word(kChannelParameterId), b}, true, 0},
+      {SlotGetBufferRequirements, {0, Word(PinOutput), b}, true, 0},
       {SlotGetWindow, {}, true, 0},
       {SlotSaveState, {}, false, 0},
       {SlotLoadState, {}, false, 0},
@@ -202,7 +202,7 @@ TEST_F(Log, LongestTextThatFitsAndTheFirstThatDoesNot) {
       EXPECT_TRUE(messages.empty()) << "length " << c.length << " was sent";
       continue;
     }
-    ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{16}) << "length " << c.length;
+    ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{MessageLog}) << "length " << c.length;
     EXPECT_EQ(messages[0].a, 0);
     std::vector<uint8_t> expected(280, 0);
     std::memset(expected.data(), 'x', c.length);

@@ -158,10 +158,10 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, NestedOperations) {
   const Watched watched(object, kObjectBytes, effect.dialog());
   int releasedAfterInner = -1;
   host.onMessage = [&](void* from, int32_t code, int32_t, int32_t) {
-    if (code == 131) {
+    if (code == MessageChannelChanging) {
       effect.Call(SlotSaveState);  // destroyed in its 13
       releasedAfterInner = g_releases;
-    } else if (code == 13) {
+    } else if (code == MessageSaveState) {
       Effect(from).Destroy(1);
     }
   };
@@ -169,7 +169,8 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, NestedOperations) {
   host.onMessage = nullptr;
   EXPECT_EQ(releasedAfterInner, 0) << "released when the inner operation returned";
   EXPECT_EQ(g_releases, 1) << "releases once the outer one returned";
-  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{131, 13})) << "came " << Describe(host.Codes());
+  EXPECT_EQ(host.Codes(), (std::vector<int32_t>{MessageChannelChanging, MessageSaveState}))
+      << "came " << Describe(host.Codes());
   EXPECT_EQ(watched.PoisonDiff(), "") << "written after release";
   DestroyWindow(effect.dialog());
 }
@@ -183,10 +184,10 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, BaseBodies) {
     std::vector<uint32_t> args;
     int32_t code;
   } cases[] = {
-      {SlotForward2, {5, 6}, 2},
-      {SlotForward3, {5, 6}, 3},
-      {SlotSignal129, {}, 129},
-      {SlotSignal130, {}, 130},
+      {SlotForward2, {5, 6}, MessageForward2},
+      {SlotForward3, {5, 6}, MessageForward3},
+      {SlotSignal129, {}, MessageSignal129},
+      {SlotSignal130, {}, MessageSignal130},
   };
   for (const auto& c : cases) {
     QVEffect* base = new QVEffect(Callback(), 0, nullptr);

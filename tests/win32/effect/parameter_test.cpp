@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::vector<int32_t> kChangeSequence = {131, 132, 29};
-
 class Parameter : public EffectTest {
  protected:
   // Moves the channel from red to `to` and forgets the messages.
@@ -89,7 +87,7 @@ TEST_P(Parameter, OtherIdsDoNotReadTheValue) {
 
 TEST_P(Parameter, ThirdArgumentOfSetParameterIsIgnored) {
   int32_t value = 1;
-  effect.Call(SlotSetParameter, {1, Word(&value), 0xFFFFFFFF});
+  effect.Call(SlotSetParameter, {Word(kChannelParameterId), Word(&value), 0xFFFFFFFF});
   EXPECT_EQ(effect.channel(), 1);
   EXPECT_EQ(host.Codes(), kChangeSequence);
 }
@@ -99,12 +97,13 @@ TEST_P(Parameter, SaveStateSendsAFourByteCopy) {
     StartFrom(channel);
     // The host scribbles through b: that is its own copy.
     host.onMessage = [](void*, int32_t code, int32_t, int32_t b) {
-      if (code == 13) *reinterpret_cast<int32_t*>(static_cast<uintptr_t>(b)) = 1;
+      if (code == MessageSaveState) *reinterpret_cast<int32_t*>(static_cast<uintptr_t>(b)) = 1;
     };
     effect.Call(SlotSaveState);
     host.onMessage = nullptr;
     const auto messages = host.Messages();
-    ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{13}) << Describe(CodesOf(messages));
+    ASSERT_EQ(CodesOf(messages), std::vector<int32_t>{MessageSaveState})
+        << Describe(CodesOf(messages));
     EXPECT_EQ(messages[0].a, 4);
     ASSERT_EQ(messages[0].data.size(), 4u);
     int32_t saved;
@@ -121,15 +120,15 @@ TEST_P(Parameter, LoadStateRunsTheSequenceOnlyForAnAcceptedValue) {
     std::vector<int32_t> codes;
     int32_t after;
   } cases[] = {
-      {1, std::nullopt, {14, 131, 132, 29}, 0},
-      {2, std::nullopt, {14, 131, 132, 29}, 0},
-      {0, std::nullopt, {14}, 0},
-      {0, 3, {14}, 0},
-      {1, -1, {14}, 1},
-      {1, INT32_MIN, {14}, 1},
-      {0, 2, {14, 131, 132, 29}, 2},
-      {2, 2, {14}, 2},
-      {2, 1, {14, 131, 132, 29}, 1},
+      {1, std::nullopt, ThenChange({MessageLoadState}), 0},
+      {2, std::nullopt, ThenChange({MessageLoadState}), 0},
+      {0, std::nullopt, {MessageLoadState}, 0},
+      {0, 3, {MessageLoadState}, 0},
+      {1, -1, {MessageLoadState}, 1},
+      {1, INT32_MIN, {MessageLoadState}, 1},
+      {0, 2, ThenChange({MessageLoadState}), 2},
+      {2, 2, {MessageLoadState}, 2},
+      {2, 1, ThenChange({MessageLoadState}), 1},
   };
   for (const Case& c : cases) {
     StartFrom(c.start);
@@ -153,7 +152,7 @@ TEST_P(Parameter, RegisterParametersRecords) {
   bool seen = false;
   const void* object = effect.object();
   host.onMessage = [&](void* from, int32_t code, int32_t a, int32_t b) {
-    if (code != 27) return;
+    if (code != MessageRegisterParameters) return;
     seen = true;
     EXPECT_EQ(from, object);
     EXPECT_EQ(a, 0);
@@ -189,8 +188,8 @@ TEST_P(Parameter, RegisterParametersRecords) {
           << "label of choice " << i;
       uint32_t valueAddress;
       std::memcpy(&valueAddress, choice + 280, 4);
-      EXPECT_EQ(valueAddress, Word(static_cast<const uint8_t*>(object) + field::kChoiceValues +
-                                   expected[i].fieldOffset))
+      EXPECT_EQ(valueAddress, Word(static_cast<const uint8_t*>(object) +
+                                   effect_field::kChoiceValues + expected[i].fieldOffset))
           << "value pointer of " << expected[i].label;
       int32_t value;
       std::memcpy(&value, reinterpret_cast<const void*>(static_cast<uintptr_t>(valueAddress)), 4);
@@ -200,7 +199,7 @@ TEST_P(Parameter, RegisterParametersRecords) {
   effect.Call(SlotRegisterParameters);
   host.onMessage = nullptr;
   EXPECT_TRUE(seen);
-  EXPECT_EQ(host.Codes(), std::vector<int32_t>{27});
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{MessageRegisterParameters});
   // Registration reads the channel, never changes it.
   EXPECT_EQ(effect.channel(), 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fake_host.h"
+#include "hostapi/frame_layout.h"
 #include "hostkit/frames.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST_P(Process, InPlace) {
 // or written, whatever the width's remainder.
 TEST_P(Process, FrameEndingAtANoAccessPage) {
   for (int32_t width : {1, 2, 3, 4, 5, 15, 16, 31, 32, 33, 64, 100, 641}) {
-    const int32_t step = (3 * width + 3) / 4 * 4;
+    const int32_t step = RowStep(3, width);
     Frame input = Frame::AtPageEnd(width, 3, 3, step, 0);
     input.FillPattern(static_cast<uint32_t>(width));
     Frame output = Frame::AtPageEnd(width, 3, 3, step, 0xEE);

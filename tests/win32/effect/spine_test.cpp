@@ -11,20 +11,14 @@ namespace {
 class Exports : public AtEveryAlignment {};
 VX_AT_EVERY_ALIGNMENT(Exports);
 
+// The loader finds each export by name and refuses it unless it is also
+// the export of its ordinal (LoadEffect 1, GetInfoEffect 2).
 TEST_P(Exports, ByNameAndByOrdinal) {
-  PluginLibrary plugin;
-  ASSERT_NE(plugin.module(), nullptr);
-  struct Case {
-    const char* name;
-    WORD ordinal;
-  } cases[] = {{"LoadEffect", 1}, {"GetInfoEffect", 2}};
-  for (const Case& c : cases) {
-    const void* byName = plugin.Export(c.name);
-    const void* byOrdinal =
-        reinterpret_cast<const void*>(GetProcAddress(plugin.module(), MAKEINTRESOURCEA(c.ordinal)));
-    EXPECT_NE(byName, nullptr) << c.name << " is not exported by name";
-    EXPECT_EQ(byName, byOrdinal) << c.name << " is not ordinal " << c.ordinal;
-  }
+  PluginModule module;
+  std::string problem;
+  ASSERT_TRUE(module.Open(PluginLibrary::Path(), &problem)) << problem;
+  EXPECT_NE(module.loadEffect(), nullptr);
+  EXPECT_NE(module.getInfoEffect(), nullptr);
 }
 
 TEST_P(Exports, GetInfoEffectWritesExactlyTheStatedBytes) {
@@ -38,8 +32,10 @@ TEST_P(Exports, GetInfoEffectWritesExactlyTheStatedBytes) {
 
   EXPECT_EQ(std::memcmp(name, "Vexelchroma", 12), 0) << "name bytes 0-11";
   for (int i = 12; i < 16; ++i) EXPECT_EQ(static_cast<uint8_t>(name[i]), 0xFF) << "name byte " << i;
-  EXPECT_EQ(kind, 75);
-  const uint32_t expected[6] = {1, 1, 0xFFFFFFFF, 8, 2, 0xFFFFFFFF};
+  EXPECT_EQ(kind, kEffectKind);
+  uint32_t expected[6];
+  std::memset(expected, 0xFF, sizeof expected);  // words the effect leaves alone
+  for (const InfoWord& word : kEffectInfoWords) expected[word.index] = word.value;
   for (int i = 0; i < 6; ++i) EXPECT_EQ(info[i], expected[i]) << "info word " << i;
 }
 
@@ -49,7 +45,7 @@ TEST_P(Exports, GetInfoEffectWithoutInfo) {
   int32_t kind = 0;
   plugin.GetInfoEffect(name, &kind, nullptr);
   EXPECT_STREQ(name, "Vexelchroma");
-  EXPECT_EQ(kind, 75);
+  EXPECT_EQ(kind, kEffectKind);
 }
 
 class EffectObject : public AtEveryAlignment {
@@ -75,18 +71,18 @@ TEST_P(EffectObject, FieldsAsTheHostReadsThem) {
     EXPECT_EQ(region.AllocationBase, static_cast<void*>(plugin.module())) << "slot " << slot;
   }
 
-  EXPECT_EQ(effect.Field<const void*>(field::kHostCallback),
+  EXPECT_EQ(effect.Field<const void*>(effect_field::kHostCallback),
             reinterpret_cast<const void*>(&FakeHost::Callback));
-  EXPECT_EQ(effect.Field<uint8_t>(20), 0);
-  EXPECT_EQ(effect.Field<int32_t>(field::kHostContext), 0x12345678);
-  EXPECT_EQ(effect.Field<uint32_t>(28), 0u);
-  EXPECT_EQ(effect.Field<uint32_t>(32), 0u);
-  EXPECT_EQ(effect.Field<HWND>(field::kParentWindow), parent);
-  EXPECT_EQ(effect.Field<uint32_t>(40), 2u);
+  EXPECT_EQ(effect.Field<uint8_t>(effect_field::kHostByte), 0);
+  EXPECT_EQ(effect.Field<int32_t>(effect_field::kHostContext), 0x12345678);
+  EXPECT_EQ(effect.Field<uint32_t>(effect_field::kZeroWords), 0u);
+  EXPECT_EQ(effect.Field<uint32_t>(effect_field::kZeroWords + 4), 0u);
+  EXPECT_EQ(effect.Field<HWND>(effect_field::kParentWindow), parent);
+  EXPECT_EQ(effect.Field<uint32_t>(effect_field::kWordTwo), 2u);
   EXPECT_EQ(effect.channel(), 0);
-  EXPECT_EQ(effect.Field<int32_t>(field::kChoiceValues + 0), 0);
-  EXPECT_EQ(effect.Field<int32_t>(field::kChoiceValues + 4), 1);
-  EXPECT_EQ(effect.Field<int32_t>(field::kChoiceValues + 8), 2);
+  EXPECT_EQ(effect.Field<int32_t>(effect_field::kChoiceValues + 0), 0);
+  EXPECT_EQ(effect.Field<int32_t>(effect_field::kChoiceValues + 4), 1);
+  EXPECT_EQ(effect.Field<int32_t>(effect_field::kChoiceValues + 8), 2);
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "LoadEffect sent messages";
   EXPECT_EQ(reinterpret_cast<HWND>(effect.Call(SlotGetWindow)), effect.dialog());
 
@@ -139,18 +135,18 @@ TEST_P(EffectObject, InheritedBodiesAnswerAndStaySilent) {
 
 TEST_P(EffectObject, SignalsAndForwardsReachTheHost) {
   Effect effect = plugin.LoadEffect();
-  host.SetAnswer(129, 0x1290);
-  host.SetAnswer(130, 0x1300);
+  host.SetAnswer(MessageSignal129, 0x1290);
+  host.SetAnswer(MessageSignal130, 0x1300);
   struct Case {
     size_t slot;
     std::vector<uint32_t> args;
     int32_t code;
     int32_t answer;
   } cases[] = {
-      {SlotSignal129, {}, 129, 0x1290},
-      {SlotSignal130, {}, 130, 0x1300},
-      {SlotForward2, {5, 6}, 129, 0x1290},  // the words are dropped
-      {SlotForward3, {5, 6}, 130, 0x1300},
+      {SlotSignal129, {}, MessageSignal129, 0x1290},
+      {SlotSignal130, {}, MessageSignal130, 0x1300},
+      {SlotForward2, {5, 6}, MessageSignal129, 0x1290},  // the words are dropped
+      {SlotForward3, {5, 6}, MessageSignal130, 0x1300},
   };
   for (const Case& c : cases) {
     host.Clear();
@@ -185,7 +181,8 @@ TEST_P(EffectObject, CallbackIsReadFromTheObjectForEveryMessage) {
       return 77;
     }
   };
-  auto* callbackField = reinterpret_cast<void**>(static_cast<uint8_t*>(effect.object()) + 4);
+  auto* callbackField = reinterpret_cast<void**>(static_cast<uint8_t*>(effect.object()) +
+                                                 effect_field::kHostCallback);
   *callbackField = reinterpret_cast<void*>(&Other::Callback);
   EXPECT_EQ(effect.Call(SlotSignal129), 77u);
   EXPECT_EQ(calls, 1);

@@ -123,11 +123,12 @@ int32_t __stdcall FakeHost::Callback(void* effect, int32_t code, int32_t a, int3
 int32_t FakeHost::Receive(void* effect, int32_t code, int32_t a, int32_t b) {
   RecordedMessage message{effect, code, a, b, {}, 0, GetCurrentThreadId()};
   if (readChannel) {
-    std::memcpy(&message.channelDuringCall, static_cast<const uint8_t*>(effect) + field::kChannel,
+    std::memcpy(&message.channelDuringCall,
+                static_cast<const uint8_t*>(effect) + effect_field::kChannel,
                 sizeof message.channelDuringCall);
   }
   if (const size_t size = PayloadSize(code); size != 0 && b != 0) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(b));
+    const auto* bytes = static_cast<const uint8_t*>(AddressFrom(b));
     message.data.assign(bytes, bytes + size);
   }
   int32_t answer = 0;
@@ -137,7 +138,7 @@ int32_t FakeHost::Receive(void* effect, int32_t code, int32_t a, int32_t b) {
     if (auto it = answers_.find(code); it != answers_.end()) answer = it->second;
   }
   if (code == MessageLoadState && stateToRestore && b != 0) {
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(b)), &*stateToRestore, 4);
+    std::memcpy(AddressFrom(b), &*stateToRestore, 4);
   }
   if (onMessage) onMessage(effect, code, a, b);
   return answer;
@@ -190,7 +191,9 @@ uint32_t Effect::Destroy(uint32_t flags) const {
   return result;
 }
 
-void Effect::SetChannel(int32_t value) const { Call(SlotSetParameter, {1, Word(&value), 0}); }
+void Effect::SetChannel(int32_t value) const {
+  Call(SlotSetParameter, {Word(kChannelParameterId), Word(&value), 0});
+}
 
 int32_t Effect::Process(FrameDescriptor* input, FrameDescriptor* output, uint32_t third) const {
   FrameDescriptor* inputs[1] = {input};
@@ -198,32 +201,28 @@ int32_t Effect::Process(FrameDescriptor* input, FrameDescriptor* output, uint32_
   return static_cast<int32_t>(Call(SlotProcess, {Word(inputs), Word(outputs), third}));
 }
 
-std::string PluginLibrary::Path() {
-  // Tests live beside the DLL in the build tree.
-  char exe[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string path(exe, length);
-  return path.substr(0, path.find_last_of("\\/") + 1) + "Vexelchroma.dll";
-}
+// Tests live beside the DLL in the build tree.
+std::string PluginLibrary::Path() { return PluginBesideProgram(); }
 
-PluginLibrary::PluginLibrary() : host_(nullptr), module_(LoadLibraryA(Path().c_str())) {
-  if (module_ == nullptr) {
-    ADD_FAILURE() << "LoadLibrary(" << Path() << ") failed, error " << GetLastError();
-  }
+PluginLibrary::PluginLibrary() : host_(nullptr) {
+  std::string problem;
+  if (!module_.Open(Path(), &problem)) ADD_FAILURE() << Path() << ": " << problem;
 }
 
 PluginLibrary::PluginLibrary(FakeHost& host) : PluginLibrary() { host_ = &host; }
 
-PluginLibrary::~PluginLibrary() {
-  if (module_ != nullptr) FreeLibrary(module_);
-}
+PluginLibrary::~PluginLibrary() = default;
 
-const void* PluginLibrary::Export(const char* name) const {
-  return reinterpret_cast<const void*>(GetProcAddress(module_, name));
+const void* PluginLibrary::loadEffectEntry() const {
+  return reinterpret_cast<const void*>(module_.loadEffect());
+}
+const void* PluginLibrary::getInfoEffectEntry() const {
+  return reinterpret_cast<const void*>(module_.getInfoEffect());
 }
 
 void PluginLibrary::GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) const {
-  CallStdcall(Export(kGetInfoEffectExport), {Word(nameBuffer), Word(kind), Word(info)});
+  if (module() == nullptr) return;  // the failure is reported
+  CallStdcall(getInfoEffectEntry(), {Word(nameBuffer), Word(kind), Word(info)});
 }
 
 void* PluginLibrary::LoadEffectRaw(int32_t context, HWND parent) const {
@@ -231,13 +230,14 @@ void* PluginLibrary::LoadEffectRaw(int32_t context, HWND parent) const {
     ADD_FAILURE() << "LoadEffect through a PluginLibrary made without a host";
     return nullptr;
   }
+  if (module() == nullptr) return nullptr;  // the failure is reported
   PushCall({nullptr, host_, {}});
   const uint32_t word = CallStdcall(
-      Export(kLoadEffectExport),
+      loadEffectEntry(),
       {Word(reinterpret_cast<void*>(&FakeHost::Callback)), Word(context), Word(parent)});
   const std::vector<const void*> senders = std::move(Running().back().senders);
   PopCall();
-  void* object = reinterpret_cast<void*>(static_cast<uintptr_t>(word));
+  void* object = AddressFrom(static_cast<int32_t>(word));
   for (const void* sender : senders) {
     EXPECT_EQ(sender, object) << "a message during LoadEffect came from another object than "
                                  "the one LoadEffect returned";

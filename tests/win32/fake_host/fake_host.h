@@ -19,16 +19,7 @@
 
 #include "host_calls.h"
 #include "hostapi/host_interface.h"
-
-// Byte offsets of the object's fields, as the host reads them.
-namespace field {
-constexpr size_t kHostCallback = 4;
-constexpr size_t kHostContext = 24;
-constexpr size_t kParentWindow = 36;
-constexpr size_t kDialogWindow = 44;
-constexpr size_t kChannel = 48;
-constexpr size_t kChoiceValues = 52;
-}  // namespace field
+#include "hostkit/plugin_module.h"
 
 struct RecordedMessage {
   const void* effect;
@@ -111,8 +102,8 @@ class Effect {
     std::memcpy(&value, static_cast<const uint8_t*>(object_) + offset, sizeof value);
     return value;
   }
-  int32_t channel() const { return Field<int32_t>(field::kChannel); }
-  HWND dialog() const { return Field<HWND>(field::kDialogWindow); }
+  int32_t channel() const { return Field<int32_t>(effect_field::kChannel); }
+  HWND dialog() const { return Field<HWND>(effect_field::kDialogWindow); }
 
   void SetChannel(int32_t value) const;  // through SetParameter
   int32_t Process(FrameDescriptor* input, FrameDescriptor* output, uint32_t third = 0) const;
@@ -130,8 +121,10 @@ class PluginLibrary {
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
-  HMODULE module() const { return module_; }
-  const void* Export(const char* name) const;
+  // Null when the library did not load; the test has failed then.
+  HMODULE module() const { return module_.handle(); }
+  const void* loadEffectEntry() const;
+  const void* getInfoEffectEntry() const;
 
   void GetInfoEffect(char* nameBuffer, int32_t* kind, uint32_t* info) const;
   // Null when the plug-in returns null.
@@ -142,8 +135,16 @@ class PluginLibrary {
 
  private:
   FakeHost* host_;
-  HMODULE module_;
+  PluginModule module_;
 };
+
+// The channel change sequence, and `first` followed by it.
+inline const std::vector<int32_t> kChangeSequence = {MessageChannelChanging, MessageChannelStored,
+                                                     MessageChannelChanged};
+inline std::vector<int32_t> ThenChange(std::vector<int32_t> first) {
+  first.insert(first.end(), kChangeSequence.begin(), kChangeSequence.end());
+  return first;
+}
 
 // The codes of `messages`, for readable comparisons.
 std::vector<int32_t> CodesOf(const std::vector<RecordedMessage>& messages);

@@ -45,8 +45,8 @@ TEST_F(Objects, MessagesAreKeptPerEffect) {
   EXPECT_EQ(a.Call(SlotSignal129), 55u);
   b.Call(SlotSignal129);
   a.Call(SlotSignal129);
-  EXPECT_EQ(host.Codes(a), (std::vector<int32_t>{129, 129}));
-  EXPECT_EQ(host.Codes(b), (std::vector<int32_t>{129}));
+  EXPECT_EQ(host.Codes(a), (std::vector<int32_t>{MessageSignal129, MessageSignal129}));
+  EXPECT_EQ(host.Codes(b), (std::vector<int32_t>{MessageSignal129}));
   const auto all = host.Messages();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].effect, &first);
@@ -75,7 +75,7 @@ TEST_F(Objects, SendingAsAnotherEffectFails) {
   host.Adopt(&victim);
   EXPECT_NONFATAL_FAILURE(effect.Call(SlotSignal129), "during a call into effect");
   // Recorded, as whom it claimed to be.
-  EXPECT_EQ(host.Codes(Effect(&victim)), std::vector<int32_t>{129});
+  EXPECT_EQ(host.Codes(Effect(&victim)), std::vector<int32_t>{MessageSignal129});
 }
 
 TEST_F(Objects, UnknownAndForgottenObjectsFail) {
@@ -95,7 +95,7 @@ TEST_F(Objects, OutsideAnyCallEveryKnownEffectMaySend) {
   object.sendsAs = &object;
   host.Adopt(&object);
   SendSignal(&object);
-  EXPECT_EQ(host.Codes(), std::vector<int32_t>{129});
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{MessageSignal129});
   // A test that knows whose turn it is says so.
   FakeObject other = Make();
   host.Adopt(&other);

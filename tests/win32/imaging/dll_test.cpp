@@ -13,32 +13,33 @@
 #include "form_choice.h"
 #include "forms.h"
 #include "frame.h"
+#include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
+#include "hostkit/plugin_module.h"
 
 namespace {
 
-int32_t __stdcall IgnoreMessages(void*, int32_t, int32_t, int32_t) { return 0; }
-
-using LoadEffectEntry = void*(__stdcall*)(void* callback, int32_t context, HWND parent);
+int32_t __stdcall IgnoreMessages(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
 
 class Library : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA("Vexelchroma.dll");
-    ASSERT_NE(module_, nullptr) << "LoadLibrary failed, error " << GetLastError();
-    const auto load = reinterpret_cast<LoadEffectEntry>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "LoadEffect")));
-    ASSERT_NE(load, nullptr);
-    effect_ = load(reinterpret_cast<void*>(IgnoreMessages), 0, nullptr);
+    // The effects and their dialogs live until the program ends: the
+    // library stays loaded.
+    static PluginModule* const plugin = new PluginModule;
+    if (plugin->loadEffect() == nullptr) {
+      std::string problem;
+      ASSERT_TRUE(plugin->Open(PluginBesideProgram(), &problem)) << problem;
+    }
+    effect_ = plugin->loadEffect()(IgnoreMessages, 0, nullptr);
     ASSERT_NE(effect_, nullptr);
   }
-  // The effect and its dialog live until the program ends: the library
-  // stays loaded.
 
-  void* Slot(size_t slot) const { return (*reinterpret_cast<void** const*>(effect_))[slot]; }
+  void* Slot(size_t slot) const { return EntryOf(effect_, slot); }
 
   void SetChannel(int32_t channel, uint32_t shift) {
-    CallShiftedWith(Slot(SlotSetParameter), shift, {Word(effect_), 1, Word(&channel), 0});
+    CallShiftedWith(Slot(SlotSetParameter), shift,
+                    {Word(effect_), Word(kChannelParameterId), Word(&channel), 0});
   }
 
   void Process(HostFrame& input, HostFrame& output, uint32_t shift) {
@@ -49,8 +50,7 @@ class Library : public ::testing::Test {
         1u);
   }
 
-  HMODULE module_ = nullptr;
-  void* effect_ = nullptr;
+  QVEffect* effect_ = nullptr;
 };
 
 TEST_F(Library, FramesKeepOneChannelAndTheRowPadding) {
@@ -112,12 +112,8 @@ TEST_F(Library, RunsTheFormChosenAtAttach) {
     }
   }
   const std::vector<uint8_t> library = overlapped([&](uint8_t* in, uint8_t* out) {
-    FrameDescriptor input{}, output{};
-    input.data = in;
-    input.width = width;
-    input.height = 1;
-    input.bytesPerPixel = 3;
-    output.data = out;
+    FrameDescriptor input = DescribeFrame(in, width, 1);
+    FrameDescriptor output = DescribeFrame(out, width, 1);
     FrameDescriptor* inputs[1] = {&input};
     FrameDescriptor* outputs[1] = {&output};
     CallShiftedWith(Slot(SlotProcess), 4, {Word(effect_), Word(inputs), Word(outputs), 0});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms.h"
+#include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 
 constexpr size_t kFrameMargin = 32;
@@ -23,17 +24,14 @@ struct HostFrame {
   HostFrame(int32_t w, int32_t h, size_t offset, uint64_t seed)
       : width(w),
         height(h),
-        step((w * 3 + 3) / 4 * 4),
-        storage(static_cast<size_t>(step) * static_cast<size_t>(h) + 2 * kFrameMargin + 16) {
+        step(RowStep(3, w)),
+        storage(FrameBytes(step, h) + 2 * kFrameMargin + 16) {
     const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kFrameMargin;
     first = kFrameMargin + (offset + 16 - at % 16) % 16;
     // Filled from the window's start, so equal seeds give equal windows
     // wherever the storage lies.
     Bytes(seed).Fill(storage.data() + first - kFrameMargin, storage.size() - first + kFrameMargin);
-    record.data = storage.data() + first;
-    record.width = w;
-    record.height = h;
-    record.bytesPerPixel = 3;
+    record = DescribeFrame(storage.data() + first, w, h);
   }
   HostFrame(const HostFrame&) = delete;
   HostFrame& operator=(const HostFrame&) = delete;
@@ -42,8 +40,7 @@ struct HostFrame {
   // The frame and kFrameMargin bytes each side.
   std::vector<uint8_t> Window() const {
     const uint8_t* begin = storage.data() + first - kFrameMargin;
-    return {begin,
-            begin + static_cast<size_t>(step) * static_cast<size_t>(height) + 2 * kFrameMargin};
+    return {begin, begin + FrameBytes(step, height) + 2 * kFrameMargin};
   }
 };
 
@@ -52,8 +49,8 @@ struct HostFrame {
 inline std::vector<uint8_t> ExpectedOutput(HostFrame& input, const HostFrame& output,
                                            int32_t channel) {
   std::vector<uint8_t> expected = output.Window();
-  uint8_t mask[3] = {0, 0, 0};
-  mask[2 - channel] = 0xFF;
+  uint8_t mask[3];
+  ChannelMask(channel, mask);
   AndConstC3Portable(input.data(), input.step, mask, expected.data() + kFrameMargin, output.step,
                      input.width, input.height);
   return expected;
