@@ -244,7 +244,7 @@ TEST_F(HostThread, ButtonsEndOnTheChannelWhateverRunsInsideAClick) {
       {"LoadState of 0 queued", true, [&] { restore(0); }},
       {"SetParameter(1, 0) in the handler", false, [&] { effect.SetChannel(0); }},
       {"LoadState of 0 in the handler", false, [&] { restore(0); }},
-      {"a click on Red in the handler", false, [&] { Click(dialog, kRedButton); }},
+      {"a click on Red in the handler", false, [&] { Click(dialog, IDC_RED_CHANNEL); }},
   };
   for (const Case& c : cases) {
     for (int32_t during : kChangeSequence) {
@@ -268,7 +268,7 @@ TEST_F(HostThread, ButtonsEndOnTheChannelWhateverRunsInsideAClick) {
         if (!c.queued) c.run();
         DispatchQueued();
       };
-      Click(dialog, kGreenButton);
+      Click(dialog, IDC_GREEN_CHANNEL);
       host.onMessage = nullptr;
       DispatchQueued();
       ASSERT_TRUE(inside) << what << ": message " << during << " never came";
