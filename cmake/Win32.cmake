@@ -7,11 +7,10 @@ add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timest
 
 # The plug-in's own code throws nothing and asks no type at run time, so it
 # needs none of the C++ runtime: no unwinder, demangler or thread library.
-# A plain new may give null (plugin/dll_runtime.cpp): -fcheck-new tests it.
 # -g feeds Vexelchroma.dll.debug. Its paths are relative to the source tree
 # wherever it and the build tree lie (GCC takes the last map that matches).
 target_compile_options(vx_dll_code INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics -fcheck-new>
+  $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
   -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections -g
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
   -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)

@@ -1,7 +1,7 @@
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
-#include "host_text.h"
 #include "hostapi/host_interface.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
@@ -48,14 +48,20 @@ int32_t PlugIn::FormatChanged(int32_t a, int32_t b, StreamFormat format) {
 }
 
 int32_t PlugIn::HostLog(const char* format, ...) {
-  char buffer[kHostTextSize] = {};
   va_list args;
   va_start(args, format);
-  const int length = FormatHostText(buffer, sizeof buffer, format, args);
+  va_list again;
+  va_copy(again, args);
+  // The whole text's length first, so that only a text that fits is
+  // formatted: at most kHostTextSize - 2 characters, leaving a zero after
+  // the terminator. A formatter error (-1) sends nothing either.
+  const int length = _vscprintf(format, args);
+  char buffer[kHostTextSize] = {};
+  const bool fits = length >= 0 && length + 1 < static_cast<int>(kHostTextSize);
+  const bool formatted = fits && _vsnprintf(buffer, kHostTextSize - 1, format, again) == length;
+  va_end(again);
   va_end(args);
-  // Too long for the host's field, with room for a zero after the terminator,
-  // or not formattable at all: nothing is sent.
-  if (length < 0 || length + 1 >= static_cast<int>(kHostTextSize)) return 1;
+  if (!formatted) return 1;
   SendHostMessage(MessageLog, 0, AddressWord(buffer));
   return length;
 }

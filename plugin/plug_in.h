@@ -39,9 +39,10 @@ class PlugIn : public QVEffect {
   enum class Buttons { Leave, Update };
   void ChangeChannel(Channel v, bool accepted, Buttons buttons);
 
-  // Formats one line into a zeroed 280-byte buffer and sends it with
-  // message 16. Returns the length sent, or 1 when the text would not fit.
-  int32_t HostLog(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+  // Formats one line with msvcrt.dll's formatter into a zeroed 280-byte
+  // buffer and sends it with message 16. Returns the length sent, or 1 when
+  // the text would not fit or cannot be formatted.
+  int32_t HostLog(const char* format, ...) __attribute__((format(ms_printf, 2, 3)));
 
   void* dialogWindow;
   std::atomic<Channel> channel;  // written between messages 131 and 132, read once per frame

@@ -17,6 +17,9 @@ IMAGE_BASE = 0x674C0000
 WINDOWS_XP = (5, 1)  # a newer version in the header and XP's loader refuses the file
 SYSTEM_DLLS = {"KERNEL32.DLL": "kernel32.txt", "USER32.DLL": "user32.txt",
                "MSVCRT.DLL": "msvcrt.txt"}
+# HostLog formats with msvcrt.dll's own functions, not with a formatter
+# linked into the plug-in.
+REQUIRED_IMPORTS = {"MSVCRT.DLL": ["_vscprintf", "_vsnprintf"]}
 # The C runtime's own: thread-local data set up and torn down per thread.
 CRT_TLS_CALLBACKS = {"___dyn_tls_init@12", "___dyn_tls_dtor@12"}
 
@@ -41,6 +44,13 @@ def check_imports(dll, lists, problems):
             if function not in exported:
                 problems.append(f"imports {library}!{function}, which Windows XP SP3 does not "
                                 "export: the plug-in would not load there")
+    by_library = {library.upper(): functions for library, functions in imports.items()}
+    for library, functions in REQUIRED_IMPORTS.items():
+        got = by_library.get(library, [])
+        missing = [f for f in functions if f not in got]
+        if missing:
+            problems.append(f"imports from {library.lower()}: expected {', '.join(functions)} "
+                            f"among them, got {', '.join(got) or 'none'}")
     return sum(len(f) for f in imports.values())
 
 

@@ -75,7 +75,8 @@ class PeImage:
         return [s[0] for s in self.sections]
 
     def imports(self):
-        """{dll name: [function name or "#ordinal", ...]} in table order."""
+        """{dll name: [function name or "#ordinal", ...]} in table order; the
+        entries of two descriptors of one DLL in one list."""
         rva, size = self.directories[1]
         result = {}
         if size == 0:
@@ -89,7 +90,7 @@ class PeImage:
             while (value := self.u32(entry)) != 0:
                 names.append(f"#{value & 0xFFFF}" if value & 0x80000000 else self.text(value + 2))
                 entry += 4
-            result[self.text(name)] = names
+            result.setdefault(self.text(name), []).extend(names)
             rva += 20
 
     def exports(self):

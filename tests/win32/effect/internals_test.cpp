@@ -212,9 +212,34 @@ TEST_F(Log, LongestTextThatFitsAndTheFirstThatDoesNot) {
 
 TEST_F(Log, FormatsItsValues) {
   EXPECT_EQ(effect->HostLog("%d x %d", 640, -480), 10);
+  // Every value read alike by the length query and by the formatting.
+  EXPECT_EQ(effect->HostLog("%s: %d x %d at %.2f fps%%", "VideoInput", 1920, 1080, 29.97), 37);
   const auto messages = host.Messages();
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_STREQ(reinterpret_cast<const char*>(messages[0].data.data()), "640 x -480");
+  EXPECT_STREQ(reinterpret_cast<const char*>(messages[1].data.data()),
+               "VideoInput: 1920 x 1080 at 29.97 fps%");
+}
+
+TEST_F(Log, TheWholeTextDecidesNotTheBuffer) {
+  // Padding counts as text; a length past INT_MAX is the formatter's error.
+  const struct {
+    const char* format;
+    int32_t result;
+    bool sent;
+  } cases[] = {{"%278d", 278, true},
+               {"%279d", 1, false},
+               {"%100000d", 1, false},
+               {"%2147483647d", 1, false},
+               {"%2147483646d%d", 1, false}};
+  for (const auto& c : cases) {
+    host.Clear();
+    EXPECT_EQ(effect->HostLog(c.format, 7, 7), c.result) << c.format;
+    EXPECT_EQ(host.Codes(), c.sent ? std::vector<int32_t>{MessageLog} : std::vector<int32_t>{})
+        << c.format;
+  }
+  EXPECT_EQ(effect->HostLog("%d%%", 5), 2) << "after a refusal the next line still goes";
+  EXPECT_EQ(host.Codes(), std::vector<int32_t>{MessageLog});
 }
 
 TEST(Allocation, FailureGivesNullAndSendsNothing) {
