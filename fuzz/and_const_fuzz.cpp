@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "and_const.h"
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "form_table.h"
 
 namespace {
 
@@ -38,41 +40,31 @@ class Image {
   size_t offset_;
 };
 
-[[noreturn]] void Fail(const char* form, const char* what, size_t at) {
-  std::fprintf(stderr, "%s: %s (byte %zu of the destination allocation)\n", form, what, at);
+[[noreturn]] void Fail(const std::string& form, const char* what, size_t at) {
+  std::fprintf(stderr, "%s: %s (byte %zu of the destination allocation)\n", form.c_str(), what, at);
   std::abort();
 }
 
 struct Forms {
-  std::vector<std::pair<const char*, AndConstC3Form>> c3;
-  std::vector<std::pair<const char*, AndConstC4Form>> c4;
-  std::vector<std::pair<const char*, AndConstC1Form>> c1;
+  std::vector<std::pair<std::string, AndConstC3Form>> c3;
+  std::vector<std::pair<std::string, AndConstC4Form>> c4;
+  std::vector<std::pair<std::string, AndConstC1Form>> c1;
 };
 
-// Every entry of the dispatch table (the same calls AndConstC3 hands on),
-// every four-byte form and every one-channel form this processor can run.
+// Every entry of the dispatch table (the same calls AndConstC3 hands on) and
+// every one-channel and four-byte entry of kForms this processor can run.
 Forms Available() {
-  static const char* const kTableNames[kVariantCount] = {
-      "variant 0", "variant 1", "variant 2", "variant 3", "variant 4",
-      "variant 5", "variant 6", "variant 7", "variant 8", "variant 9"};
   const ProcessorFeatures features = ThisProcessorFeatures();
   Forms f;
   for (int32_t v = 0; v < kVariantCount; ++v) {
-    if (VariantRuns(v, features)) f.c3.push_back({kTableNames[v], AndConstC3Variants[v]});
+    if (VariantRuns(v, features)) {
+      f.c3.push_back({"variant " + std::to_string(v), AndConstC3Variants[v]});
+    }
   }
-  f.c4.push_back({"four-byte portable", AndConstC4Portable});
-  if (features.sse2) {
-    f.c4.push_back({"four-byte SSE2", AndConstC4Sse2});
-    f.c1.push_back({"SSE2 one-channel", AndConstC1Sse2});
-  }
-  if (features.sse2 && features.sse3) f.c1.push_back({"SSE3 one-channel", AndConstC1Sse3});
-  if (features.avx2) {
-    f.c4.push_back({"four-byte AVX2", AndConstC4Avx2});
-    f.c4.push_back({"four-byte AVX2 cached", AndConstC4Avx2Cached});
-    f.c4.push_back({"four-byte AVX2 streamed", AndConstC4Avx2Streamed});
-    f.c1.push_back({"AVX2 one-channel", AndConstC1Avx2});
-    f.c1.push_back({"AVX2 cached one-channel", AndConstC1Avx2Cached});
-    f.c1.push_back({"AVX2 streamed one-channel", AndConstC1Avx2Streamed});
+  for (const FormEntry& form : kForms) {
+    if (!Provides(features, form.needs)) continue;
+    if (form.c4 != nullptr) f.c4.push_back({std::string("four-byte ") + form.name, form.c4});
+    if (form.variant != 0) f.c1.push_back({std::string("one-channel ") + form.name, form.c1});
   }
   return f;
 }
@@ -113,7 +105,7 @@ std::vector<uint8_t> RunOn(const Case& c, size_t rowBytes, Run run, Status& stat
   return {dst.all(), dst.all() + dst.size()};
 }
 
-void Compare(const char* form, const std::vector<uint8_t>& got, Status gotStatus,
+void Compare(const std::string& form, const std::vector<uint8_t>& got, Status gotStatus,
              const std::vector<uint8_t>& expected, Status expectedStatus) {
   if (gotStatus != expectedStatus) Fail(form, "status differs from the portable form's", 0);
   for (size_t i = 0; i < got.size(); ++i) {
@@ -124,7 +116,7 @@ void Compare(const char* form, const std::vector<uint8_t>& got, Status gotStatus
 // Every form of one layout against its portable form on the case's images.
 template <typename Form, typename Call>
 void CompareForms(const Case& c, size_t rowBytes, Form portable,
-                  const std::vector<std::pair<const char*, Form>>& forms, Call call,
+                  const std::vector<std::pair<std::string, Form>>& forms, Call call,
                   std::vector<uint8_t>& expected, Status& expectedStatus,
                   std::vector<uint8_t>& before) {
   expected = RunOn(
@@ -196,7 +188,7 @@ void CheckRefusal(const Forms& forms, FuzzedDataProvider& in) {
   const uint8_t* s = (nulls & 1) ? nullptr : src;
   const uint8_t* k = (nulls & 2) ? nullptr : constant;
   uint8_t* d = (nulls & 4) ? nullptr : dst;
-  auto untouched = [&](const char* name) {
+  auto untouched = [&](const std::string& name) {
     for (size_t i = 0; i < sizeof dst; ++i) {
       if (dst[i] != 0xEE) Fail(name, "a refused call wrote the destination", i);
     }

@@ -75,6 +75,31 @@ Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* consta
 Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height);
 
+// SSE2 forms that join rows with no gap between them, in both images, into
+// one long row, with the specified SSE2 forms' instructions and alignment
+// steps. "Sized" picks its stores by the image's size: larger than
+// StreamingThreshold() bytes non-temporal stores, else ordinary ones;
+// "Cached" always uses ordinary stores, "Streamed" always non-temporal ones.
+// The three-byte kernel takes equal constant bytes itself, as the AVX2 one does.
+Status AndConstC3Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC3Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse2Sized(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                           int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC1Sse2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                              int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+
 // AVX2 forms: need AVX2 and an operating system that saves the YMM state.
 // The plain names pick their stores by the image's size: larger than
 // StreamingThreshold() bytes non-temporal 32-byte stores, larger than

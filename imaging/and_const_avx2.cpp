@@ -25,13 +25,8 @@ struct Ymm {
   using Streaming = Ymm<true>;
   static constexpr size_t kBytes = 32;
   // A VEX load costs the same aligned or not where the address is aligned:
-  // one copy of the loops.
+  // one copy of the loops, no aligned load.
   static constexpr bool kAlignedLoads = false;
-  VX_VECTOR_TARGET static Vec LoadAligned(const uint8_t* p) {
-    Vec v;
-    __asm__("vmovdqa %1, %0" : "=x"(v) : "m"(*reinterpret_cast<const Vec*>(p)));
-    return v;
-  }
   VX_VECTOR_TARGET static Vec LoadUnaligned(const uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const Vec*>(p));
   }
@@ -56,19 +51,19 @@ VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
                                                         int32_t height, Stores stores) {
-  PixelRows<Ymm<>, 3, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
+  PixelRows<Ymm<>, 3>(constant, src, srcStep, dst, dstStep, width, height, stores, true);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels4(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
                                                         int32_t dstStep, int32_t width,
                                                         int32_t height, Stores stores) {
-  PixelRows<Ymm<>, 4, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
+  PixelRows<Ymm<>, 4>(constant, src, srcStep, dst, dstStep, width, height, stores, true);
 }
 VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const uint8_t* src,
                                                        int32_t srcStep, uint8_t* dst,
                                                        int32_t dstStep, int32_t width,
                                                        int32_t height, Stores stores) {
-  C1Rows<Ymm<>, true>(constant, src, srcStep, dst, dstStep, width, height, stores);
+  C1Rows<Ymm<>>(constant, src, srcStep, dst, dstStep, width, height, stores, true);
 }
 
 // See streaming.h.

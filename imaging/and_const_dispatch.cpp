@@ -2,14 +2,19 @@
 
 #include "and_const.h"
 #include "form_choice.h"
+#include "form_table.h"
 #include "streaming.h"
 
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 
-const AndConstC3Form AndConstC3Variants[11] = {
-    AndConstC3Portable,   AndConstC3Sse2,         AndConstC3Sse3, AndConstC3Sse3,
-    AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Sse3, AndConstC3Avx2,
-    AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr,
+const AndConstC3Form AndConstC3Variants[14] = {
+    AndConstC3Portable,     AndConstC3Sse2,
+    AndConstC3Sse3,         AndConstC3Sse3,
+    AndConstC3Sse3,         AndConstC3Sse3,
+    AndConstC3Sse3,         AndConstC3Avx2,
+    AndConstC3Avx2Cached,   AndConstC3Avx2Streamed,
+    AndConstC3Sse2Sized,    AndConstC3Sse2Cached,
+    AndConstC3Sse2Streamed, nullptr,
 };
 static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVariantCount + 1);
 

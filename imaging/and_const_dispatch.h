@@ -7,10 +7,9 @@
 // SelectVariant only.
 extern int32_t VariantIndex;
 
-// 0 portable, 1 SSE2, 2 to 6 SSE3; 7 AVX2 (non-temporal stores for large
-// images), 8 AVX2 with ordinary stores, 9 AVX2 with non-temporal stores;
-// then null.
-extern const AndConstC3Form AndConstC3Variants[11];
+// 0 portable, 1 SSE2, 2 to 6 SSE3; from 7 on the forms of form_table.h
+// (kVariantAvx2 ...); then null.
+extern const AndConstC3Form AndConstC3Variants[14];
 
 // Sets VariantIndex: the form the environment switch names (see
 // form_choice.h) if this processor can run it, else the fastest one it can.

@@ -23,10 +23,10 @@ Status AndConstC1Entry(const uint8_t* src, int32_t srcStep, uint8_t constant, ui
 
 // OneChannel null: the kernel takes equal bytes too (one kernel less in the
 // DLL), with the one-channel entry's answer to a row of more than 2^31 - 1
-// bytes.
-template <AndConstC3KernelFn Kernel, AndConstC1Form OneChannel>
+// bytes. `extra` goes on to the kernel.
+template <auto Kernel, AndConstC1Form OneChannel, typename... Extra>
 Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                       int32_t dstStep, int32_t width, int32_t height) {
+                       int32_t dstStep, int32_t width, int32_t height, Extra... extra) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (constant[0] == constant[1] && constant[0] == constant[2]) {
@@ -36,9 +36,20 @@ Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
       if (RowBytesC3(width) <= 0) return StatusSizeError;
     }
   }
-  Kernel(constant, src, srcStep, dst, dstStep, width, height);
+  Kernel(constant, src, srcStep, dst, dstStep, width, height, extra...);
   return StatusOk;
 }
+
+// The three-byte entries of a form that differ in their stores only are one
+// entry with the choice as its first argument: on 32-bit x86 in EAX, the
+// image arguments left where the caller put them, so that each public entry
+// is a move and a jump (the plug-in has a size budget).
+enum class StoreChoice : int32_t { kCached, kStreamed, kBySize };
+#if defined(__i386__)
+#define VX_CHOICE_IN_REGISTER __attribute__((regparm(1), noinline))
+#else
+#define VX_CHOICE_IN_REGISTER __attribute__((noinline))
+#endif
 
 template <AndConstC4KernelFn Kernel, AndConstC1Form OneChannel>
 Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,

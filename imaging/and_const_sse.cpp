@@ -1,81 +1,171 @@
 // The SSE2 and SSE3 forms: SSE2 instructions only, the SSE3 forms with LDDQU
-// in place of MOVDQU for their unaligned loads. Ordinary stores.
+// in place of MOVDQU for their unaligned loads.
+//
+// The SSE2 forms past the first dispatch entries ("sized", "cached",
+// "streamed") join rows with no gap between them, in both images, into one
+// long row, and the sized and streamed ones store through non-temporal
+// stores (streaming.h). Their three- and four-byte kernels are the SSE2
+// form's of the first entries, which runs row by row with ordinary stores.
+// That form's one-channel kernel, which the plug-in holds, stays a copy of
+// its own, without the other stores.
 #include "and_const.h"
 #include "and_const_entry.h"
+#include "streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("sse2")))
 #define VX_VEX ""
 #include "and_const_vector_body.h"
 
 namespace {
+
 using Sse2 = Xmm<Movdqu>;
 using Sse3 = Xmm<Lddqu>;
+
+VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant, const uint8_t* src,
+                                                        int32_t srcStep, uint8_t* dst,
+                                                        int32_t dstStep, int32_t width,
+                                                        int32_t height, Stores stores,
+                                                        bool joinRows) {
+  PixelRows<Sse2, 3>(constant, src, srcStep, dst, dstStep, width, height, stores, joinRows);
+}
+VX_VECTOR_TARGET __attribute__((noinline)) void Pixels4(const uint8_t* constant, const uint8_t* src,
+                                                        int32_t srcStep, uint8_t* dst,
+                                                        int32_t dstStep, int32_t width,
+                                                        int32_t height, Stores stores,
+                                                        bool joinRows) {
+  PixelRows<Sse2, 4>(constant, src, srcStep, dst, dstStep, width, height, stores, joinRows);
+}
+VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const uint8_t* src,
+                                                       int32_t srcStep, uint8_t* dst,
+                                                       int32_t dstStep, int32_t width,
+                                                       int32_t height, Stores stores,
+                                                       bool joinRows) {
+  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, stores, joinRows);
+}
+
+inline Stores StoresFor(StoreChoice choice, int32_t width, uint32_t bytesPerPixel, int32_t height) {
+  if (choice == StoreChoice::kCached) return Stores::kWide;
+  if (choice == StoreChoice::kStreamed) return Stores::kStreaming;
+  const uint64_t bytes =
+      static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
+  return StreamsImage(bytes) ? Stores::kStreaming : Stores::kWide;
+}
+
+// The kernels of the entries: rows one by one or joined, and their stores.
+void C3RowByRow(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                int32_t dstStep, int32_t width, int32_t height) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+}
+void C3Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+              int32_t dstStep, int32_t width, int32_t height, StoreChoice choice) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StoresFor(choice, width, 3, height),
+          true);
+}
+void C4RowByRow(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+}
+template <StoreChoice kChoice>
+void C4Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+              int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, StoresFor(kChoice, width, 4, height),
+          true);
+}
+VX_VECTOR_TARGET void C1RowByRow(uint8_t constant, const uint8_t* src, int32_t srcStep,
+                                 uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+}
+template <StoreChoice kChoice>
+void C1Joined(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+              int32_t width, int32_t height) {
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StoresFor(kChoice, width, 1, height),
+         true);
+}
+
+VX_CHOICE_IN_REGISTER Status C3JoinedEntry(StoreChoice choice, const uint8_t* src, int32_t srcStep,
+                                           const uint8_t* constant, uint8_t* dst, int32_t dstStep,
+                                           int32_t width, int32_t height) {
+  return AndConstC3Entry<C3Joined, nullptr>(src, srcStep, constant, dst, dstStep, width, height,
+                                            choice);
+}
+
+VX_VECTOR_TARGET void Sse3C3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
+                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+}
+VX_VECTOR_TARGET void Sse3C1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
+                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+}
+
 }  // namespace
-
-namespace sse2 {
-
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  PixelRows<Sse2, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-
-VX_VECTOR_TARGET void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  PixelRows<Sse2, 4>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-
-VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-
-}  // namespace sse2
-
-namespace sse3 {
-
-VX_VECTOR_TARGET void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-
-VX_VECTOR_TARGET void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width,
-                                       int32_t height) {
-  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-
-}  // namespace sse3
 
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<sse2::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                 height);
+  return AndConstC1Entry<C1RowByRow>(src, srcStep, constant, dst, dstStep, width, height);
 }
-
 Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<sse2::AndConstC3Kernel, AndConstC1Sse2>(src, srcStep, constant, dst,
-                                                                 dstStep, width, height);
+  return AndConstC3Entry<C3RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width,
+                                                     height);
 }
-
 Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<sse2::AndConstC4Kernel, AndConstC1Sse2>(src, srcStep, constant, dst,
-                                                                 dstStep, width, height);
+  return AndConstC4Entry<C4RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width,
+                                                     height);
 }
 
 Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<sse3::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                 height);
+  return AndConstC1Entry<Sse3C1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
 }
-
 Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<sse3::AndConstC3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst,
-                                                                 dstStep, width, height);
+  return AndConstC3Entry<Sse3C3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst, dstStep, width,
+                                                       height);
+}
+
+Status AndConstC1Sse2Sized(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                           int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC1Entry<C1Joined<StoreChoice::kBySize>>(src, srcStep, constant, dst, dstStep,
+                                                         width, height);
+}
+Status AndConstC1Sse2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC1Entry<C1Joined<StoreChoice::kCached>>(src, srcStep, constant, dst, dstStep,
+                                                         width, height);
+}
+Status AndConstC1Sse2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                              int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC1Entry<C1Joined<StoreChoice::kStreamed>>(src, srcStep, constant, dst, dstStep,
+                                                           width, height);
+}
+
+Status AndConstC3Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return C3JoinedEntry(StoreChoice::kBySize, src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC3Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return C3JoinedEntry(StoreChoice::kCached, src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC3Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return C3JoinedEntry(StoreChoice::kStreamed, src, srcStep, constant, dst, dstStep, width, height);
+}
+
+Status AndConstC4Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC4Entry<C4Joined<StoreChoice::kBySize>, AndConstC1Sse2Sized>(
+      src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC4Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC4Entry<C4Joined<StoreChoice::kCached>, AndConstC1Sse2Cached>(
+      src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return AndConstC4Entry<C4Joined<StoreChoice::kStreamed>, AndConstC1Sse2Streamed>(
+      src, srcStep, constant, dst, dstStep, width, height);
 }

@@ -7,14 +7,15 @@
 // compiled for its own instruction set.
 //
 // An Ops type gives: Vec, kBytes (16 or 32), kAlignedLoads (whether rows whose
-// source is aligned get their own copy of the loops with aligned loads),
-// LoadAligned, LoadUnaligned, Store (aligned), And, Splat32, Streaming (the
+// source is aligned get their own copy of the loops with aligned loads, then
+// through LoadAligned), LoadUnaligned, Store (aligned), And, Splat32, Streaming (the
 // same Ops with non-temporal stores) and Narrow (the 16-byte Ops used for
 // what is left of a row after the widest vectors; itself for 16-byte Ops).
 //
-// The rows take `stores`, the main loop's kind of store (Stores below); the
-// alignment steps and the rest of each row keep ordinary stores. The SSE
-// forms always pass Stores::kWide.
+// The rows take `stores`, the main loop's kind of store (Stores below), and
+// whether rows with no gap are joined (JoinRows); the alignment steps and the
+// rest of each row keep ordinary stores. The SSE2 and SSE3 forms of the
+// first dispatch entries pass Stores::kWide and do not join rows.
 #pragma once
 
 #include <emmintrin.h>
@@ -238,8 +239,9 @@ VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
 }
 
 template <typename Ops>
-VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const C1Masks<Ops>& m,
-                                   Stores stores) {
+VX_VECTOR_TARGET inline __attribute__((always_inline)) void C1Row(const uint8_t* s, uint8_t* d,
+                                                                  size_t n, const C1Masks<Ops>& m,
+                                                                  Stores stores) {
   const size_t r = reinterpret_cast<uintptr_t>(d) % 16;
   // Single bytes up to the next 16-byte boundary of d, unless the row ends
   // first; it then has fewer than 15 bytes and the tail takes them all.
@@ -260,21 +262,27 @@ VX_VECTOR_TARGET inline void C1Row(const uint8_t* s, uint8_t* d, size_t n, const
       n -= 16;
     }
   }
-  if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
-    C1Body<Ops, Ops::kAlignedLoads>(s, d, n, m, stores);
+  if constexpr (Ops::kAlignedLoads) {
+    if (IsAligned<Ops::kBytes>(s)) {
+      C1Body<Ops, true>(s, d, n, m, stores);
+    } else {
+      C1Body<Ops, false>(s, d, n, m, stores);
+    }
   } else {
     C1Body<Ops, false>(s, d, n, m, stores);
   }
   C1Tail(s, d, n, m.narrow, m.word);
 }
 
-template <typename Ops, bool kJoinRows = false>
-VX_VECTOR_TARGET inline void C1Rows(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                    uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
-                                    Stores stores) {
+// Inlined into each caller, so that a caller whose stores and rows are fixed
+// carries no code for the others.
+template <typename Ops>
+VX_VECTOR_TARGET inline __attribute__((always_inline)) void C1Rows(
+    uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+    int32_t width, int32_t height, Stores stores, bool joinRows) {
   const C1Masks<Ops> m = MakeC1Masks<Ops>(constant);
   size_t n = static_cast<size_t>(width);
-  if constexpr (kJoinRows) JoinRows<1>(srcStep, dstStep, n, height);
+  if (joinRows) JoinRows<1>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
     C1Row<Ops>(src, dst, n, m, stores);
     // No step past the last row: the address after it may lie outside the image.
@@ -483,8 +491,8 @@ VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n
 }
 
 template <typename Ops, size_t kPixel>
-VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
-                                      const PixelMasks<Ops, kPixel>& m, Stores stores) {
+VX_VECTOR_TARGET inline __attribute__((always_inline)) void PixelRow(
+    const uint8_t* s, uint8_t* d, size_t n, const PixelMasks<Ops, kPixel>& m, Stores stores) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(d);
   if (n < 32 || address % kPrologueGrain<kPixel> != 0) {
     for (; n >= 4; n -= 4, s += 4 * kPixel, d += 4 * kPixel) {
@@ -511,8 +519,12 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
         }
       }
     }
-    if (Ops::kAlignedLoads && IsAligned<Ops::kBytes>(s)) {
-      PixelBody<Ops, kPixel, Ops::kAlignedLoads>(s, d, n, m, stores);
+    if constexpr (Ops::kAlignedLoads) {
+      if (IsAligned<Ops::kBytes>(s)) {
+        PixelBody<Ops, kPixel, true>(s, d, n, m, stores);
+      } else {
+        PixelBody<Ops, kPixel, false>(s, d, n, m, stores);
+      }
     } else {
       PixelBody<Ops, kPixel, false>(s, d, n, m, stores);
     }
@@ -520,13 +532,13 @@ VX_VECTOR_TARGET inline void PixelRow(const uint8_t* s, uint8_t* d, size_t n,
   for (; n > 0; --n, s += kPixel, d += kPixel) PixelOne<kPixel>(s, d, m.pixel);
 }
 
-template <typename Ops, size_t kPixel, bool kJoinRows = false>
-VX_VECTOR_TARGET inline void PixelRows(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                       uint8_t* dst, int32_t dstStep, int32_t width, int32_t height,
-                                       Stores stores) {
+template <typename Ops, size_t kPixel>
+VX_VECTOR_TARGET inline __attribute__((always_inline)) void PixelRows(
+    const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+    int32_t width, int32_t height, Stores stores, bool joinRows) {
   const PixelMasks<Ops, kPixel> m = MakePixelMasks<Ops, kPixel>(constant);
   size_t n = static_cast<size_t>(width);
-  if constexpr (kJoinRows) JoinRows<kPixel>(srcStep, dstStep, n, height);
+  if (joinRows) JoinRows<kPixel>(srcStep, dstStep, n, height);
   for (int32_t y = 0;;) {
     PixelRow<Ops, kPixel>(src, dst, n, m, stores);
     if (++y == height) break;

@@ -11,19 +11,31 @@
 
 namespace {
 
-struct NamedVariant {
+// What selection reads of kForms, copied at compile time: the plug-in then
+// holds the names, not the table's entries of every layout.
+struct Choice {
   const char* name;
   int32_t variant;
+  Needs needs;
 };
+struct Choices {
+  Choice of[kFormCount];
+};
+constexpr Choices MakeChoices() {
+  Choices c{};
+  for (size_t i = 0; i < kFormCount; ++i)
+    c.of[i] = {kForms[i].name, kForms[i].variant, kForms[i].needs};
+  return c;
+}
+constexpr Choices kChoices = MakeChoices();
 
-const NamedVariant kNames[] = {
-    {"portable", 0},
-    {"sse2", 1},
-    {"sse3", 2},
-    {"avx2", kVariantAvx2},
-    {"avx2-cached", kVariantAvx2Cached},
-    {"avx2-streamed", kVariantAvx2Streamed},
-};
+const Choice* ChoiceOf(int32_t variant) {
+  const int32_t named = NamedVariantOf(variant);
+  for (const Choice& c : kChoices.of) {
+    if (c.variant == named) return &c;
+  }
+  return nullptr;
+}
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -47,9 +59,7 @@ ProcessorFeatures ThisProcessorFeatures() {
 }
 
 AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features) {
-  if (features.avx2) return AndConstC4Avx2;
-  if (features.sse2) return AndConstC4Sse2;
-  return AndConstC4Portable;
+  return FormOfVariant(VariantFor(features))->c4;
 }
 
 AndConstC4Form BestAndConstC4Form() {
@@ -59,34 +69,41 @@ AndConstC4Form BestAndConstC4Form() {
   return BestAndConstC4FormFor(ThisProcessorFeatures());
 }
 
+bool Provides(const ProcessorFeatures& f, Needs needs) {
+  switch (needs) {
+    case Needs::Nothing:
+      return true;
+    case Needs::Sse2:
+      return f.sse2;
+    case Needs::Sse3:
+      return f.sse2 && f.sse3;
+    case Needs::Avx2:
+      return f.avx2;
+  }
+  return false;
+}
+
 int32_t VariantNamed(const char* name) {
   if (name == nullptr) return -1;
-  for (const NamedVariant& n : kNames) {
-    if (SameName(name, n.name)) return n.variant;
+  for (const Choice& c : kChoices.of) {
+    if (SameName(name, c.name)) return c.variant;
   }
   return -1;
 }
 
 const char* VariantName(int32_t variant) {
-  if (variant >= 2 && variant <= 6) return "sse3";
-  for (const NamedVariant& n : kNames) {
-    if (n.variant == variant) return n.name;
-  }
-  return "?";
+  const Choice* c = ChoiceOf(variant);
+  return c != nullptr ? c->name : "?";
 }
 
 bool VariantRuns(int32_t variant, const ProcessorFeatures& f) {
-  if (variant == 0) return true;
-  if (variant == 1) return f.sse2;
-  if (variant >= 2 && variant <= 6) return f.sse2 && f.sse3;
-  if (variant >= kVariantAvx2 && variant < kVariantCount) return f.avx2;
-  return false;
+  const Choice* c = ChoiceOf(variant);
+  return c != nullptr && Provides(f, c->needs);
 }
 
 int32_t VariantFor(const ProcessorFeatures& f) {
   if (f.avx2) return kVariantAvx2;
-  if (!f.sse2) return 0;
-  return f.sse3 ? 2 : 1;
+  return f.sse2 ? kVariantSse2Sized : 0;
 }
 
 int32_t ChooseVariant(const char* forced, const ProcessorFeatures& features) {

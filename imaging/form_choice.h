@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "and_const.h"
+#include "form_table.h"
 
 // What the forms need from the processor and its operating system.
 struct ProcessorFeatures {
@@ -17,32 +18,26 @@ struct ProcessorFeatures {
 // From the probes; all false on a processor without CPUID.
 ProcessorFeatures ThisProcessorFeatures();
 
-// The fastest four-byte form whose instructions this processor (and its
-// operating system) supports. Runs CPUID: call it once and keep the answer,
-// e.g. when a plug-in is initialised.
+// The four-byte entry of the form VariantFor chooses. Runs CPUID: call it
+// once and keep the answer, e.g. when a plug-in is initialised.
 AndConstC4Form BestAndConstC4Form();
 AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features);
 
-// Indices of AndConstC3Variants beyond the seven SSE-era entries.
-enum : int32_t {
-  kVariantAvx2 = 7,          // AVX2, non-temporal stores for large images
-  kVariantAvx2Cached = 8,    // AVX2, ordinary stores
-  kVariantAvx2Streamed = 9,  // AVX2, non-temporal stores
-  kVariantCount = 10,
-};
-
-// The environment variable that forces a variant, read when the library is
-// attached, and the names it takes: "portable", "sse2", "sse3", "avx2",
-// "avx2-cached", "avx2-streamed" (any letter case).
+// The environment variable that forces a form, read when the library is
+// attached; it takes the names of kForms.
 constexpr const char kFormVariable[] = "VEXELCHROMA_FORM";
+
+// Whether a processor with these features runs a form with these needs.
+bool Provides(const ProcessorFeatures& features, Needs needs);
 
 // The variant a name stands for, or -1.
 int32_t VariantNamed(const char* name);
-// The name of a variant; variants 3 to 6 are "sse3".
+// The name of a variant (variants 3 to 6: "sse3"), or "?".
 const char* VariantName(int32_t variant);
 bool VariantRuns(int32_t variant, const ProcessorFeatures& features);
 
-// The fastest variant the features allow.
+// The fastest variant the features allow: AVX2, else the SSE2 form that
+// joins rows and streams large images, else the portable form.
 int32_t VariantFor(const ProcessorFeatures& features);
 
 // `forced` (may be null) when it names a variant the features allow, else the

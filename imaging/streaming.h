@@ -1,4 +1,4 @@
-// Which stores the AVX2 forms that pick by size use for an image.
+// Which stores the forms that pick them by the image's size use.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +16,12 @@ uint32_t StreamingThresholdFor(uint64_t lastLevelCacheBytes);
 constexpr uint64_t kFallbackLastLevelCacheBytes = uint64_t{8} << 20;
 
 inline bool StreamsImage(uint64_t imageBytes) { return imageBytes > StreamingThreshold(); }
-// For checked arguments: width and height at least 1.
-inline bool StreamsImage(int32_t width, uint32_t bytesPerPixel, int32_t height) {
-  return StreamsImage(static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height));
-}
 
 // An image of more bytes than this, up to the streaming threshold, goes
-// through 16-byte vectors and stores: once its source and destination
-// together no longer fit the L2 cache (the frames then come from L3), that
-// ran 7-11 % faster than 32-byte stores on the processor the benchmarks
-// were made on, while from L1 and L2 the 32-byte ones are the faster.
+// through the AVX2 forms' 16-byte vectors and stores: once its source and
+// destination together no longer fit the L2 cache, so that the frames come
+// from L3, 16-byte stores keep up with the loads better than 32-byte ones
+// (bench/notes.md); from L1 and L2 the 32-byte ones are the faster.
 // Worked out like the streaming threshold, from the L2's size.
 uint32_t NarrowStoresThreshold();
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "form_choice.h"
+#include "form_table.h"
 #include "frei0r_loader.h"
 #include "streaming.h"
 
@@ -115,12 +116,19 @@ bool KeepsRed(const Case& c) {
 // code, linked into this program.
 std::string ChosenForm() {
   const AndConstC4Form form = BestAndConstC4Form();
-  if (form == AndConstC4Avx2) {
-    return "avx2 (16-byte stores for frames above " + std::to_string(NarrowStoresThreshold()) +
-           " bytes, non-temporal stores above " + std::to_string(StreamingThreshold()) + ")";
+  for (const FormEntry& entry : kForms) {
+    if (entry.c4 != form) continue;
+    std::string name = entry.name;
+    if (entry.variant == kVariantAvx2) {
+      name +=
+          " (16-byte stores for frames above " + std::to_string(NarrowStoresThreshold()) + " bytes";
+    }
+    if (entry.variant == kVariantAvx2 || entry.variant == kVariantSse2Sized) {
+      name += std::string(entry.variant == kVariantAvx2 ? ", " : " (") +
+              "non-temporal stores above " + std::to_string(StreamingThreshold()) + " bytes)";
+    }
+    return name;
   }
-  if (form == AndConstC4Sse2) return "sse2";
-  if (form == AndConstC4Portable) return "portable";
   return "unknown";
 }
 

@@ -24,6 +24,7 @@
 #include "and_const.h"
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "form_table.h"
 #include "hostapi/frame_layout.h"
 #include "per_byte.h"
 #include "streaming.h"
@@ -122,25 +123,26 @@ struct Method {
   AndConstC3Form form;  // null for memcpy
 };
 
-// The forms as the dispatch table holds them, those this processor can run.
+// The forms of kForms this processor can run: three-byte ones through their
+// dispatch entries.
 std::vector<Method> Methods() {
   std::vector<Method> methods{{"per-byte", RunPerByte}, {"opencv", RunOpenCv}};
   const ProcessorFeatures features = ThisProcessorFeatures();
-  for (const int32_t v : {0, 1, 2, int32_t{kVariantAvx2}, int32_t{kVariantAvx2Cached},
-                          int32_t{kVariantAvx2Streamed}}) {
-    if (VariantRuns(v, features)) methods.push_back({VariantName(v), AndConstC3Variants[v]});
+  for (const FormEntry& form : kForms) {
+    if (Provides(features, form.needs)) {
+      methods.push_back({form.name, AndConstC3Variants[form.variant]});
+    }
   }
   return methods;
 }
 
 std::vector<Method> FourByteMethods() {
   const ProcessorFeatures features = ThisProcessorFeatures();
-  std::vector<Method> methods{{"portable", AndConstC4Portable}};
-  if (features.sse2) methods.push_back({"sse2", AndConstC4Sse2});
-  if (features.avx2) {
-    methods.push_back({"avx2", AndConstC4Avx2});
-    methods.push_back({"avx2-cached", AndConstC4Avx2Cached});
-    methods.push_back({"avx2-streamed", AndConstC4Avx2Streamed});
+  std::vector<Method> methods;
+  for (const FormEntry& form : kForms) {
+    if (form.c4 != nullptr && Provides(features, form.needs)) {
+      methods.push_back({form.name, form.c4});
+    }
   }
   return methods;
 }
@@ -293,6 +295,14 @@ int main(int argc, char** argv) {
   std::string forms4;
   for (const Method& m : FourByteMethods()) forms4 += (forms4.empty() ? "" : " ") + m.name;
   benchmark::AddCustomContext("methods4", "memcpy " + forms4);
+  // The forms of kForms timed, by their names: the report lists no forms of its own.
+  std::string named;
+  for (const Method& m : Methods()) {
+    if (m.form != RunPerByte && m.form != RunOpenCv) named += (named.empty() ? "" : " ") + m.name;
+  }
+  benchmark::AddCustomContext("forms", named);
+  benchmark::AddCustomContext("forms4", forms4);
+  std::printf("# forms: %s\n# forms4: %s\n", named.c_str(), forms4.c_str());
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("opencv", CV_VERSION);
   benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));

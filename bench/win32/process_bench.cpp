@@ -41,6 +41,7 @@
 #include "and_const.h"
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "form_table.h"
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
@@ -186,10 +187,10 @@ std::vector<Method> Methods(const std::vector<Effect>& effects) {
     methods.push_back({"process-" + effects[i].form, nullptr, &effects[i]});
   }
   const ProcessorFeatures features = ThisProcessorFeatures();
-  const int32_t direct[] = {0, 1, 2, kVariantAvx2, kVariantAvx2Cached, kVariantAvx2Streamed};
-  for (const int32_t v : direct) {
-    if (VariantRuns(v, features)) {
-      methods.push_back({std::string(VariantName(v)) + "-direct", AndConstC3Variants[v], nullptr});
+  for (const FormEntry& form : kForms) {
+    if (Provides(features, form.needs)) {
+      methods.push_back(
+          {std::string(form.name) + "-direct", AndConstC3Variants[form.variant], nullptr});
     }
   }
   return methods;
@@ -233,8 +234,8 @@ std::vector<FrameSize> ParseSizes(const std::string& text) {
 std::vector<std::string> ForcedForms() {
   const ProcessorFeatures features = ThisProcessorFeatures();
   std::vector<std::string> forms;
-  for (const char* name : {"portable", "sse2", "sse3", "avx2", "avx2-cached", "avx2-streamed"}) {
-    if (VariantRuns(VariantNamed(name), features)) forms.push_back(name);
+  for (const FormEntry& form : kForms) {
+    if (Provides(features, form.needs)) forms.push_back(form.name);
   }
   return forms;
 }
@@ -422,6 +423,9 @@ int main(int argc, char** argv) {
   std::printf("# compiler: %s\n", __VERSION__);
   std::printf("# selected_variant: %d\n", selected);
   std::printf("# selected_form: %s\n", VariantName(selected));
+  std::string timed;
+  for (const std::string& form : ForcedForms()) timed += (timed.empty() ? "" : " ") + form;
+  std::printf("# forms: %s\n", timed.c_str());
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
   std::printf("# narrow_stores_threshold_bytes: %u\n", NarrowStoresThreshold());
   std::printf("# rounds: %u\n", static_cast<unsigned>(rounds));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "and_const.h"
+#include "and_const_dispatch.h"
 #include "forced_form.h"
 #include "forms.h"
 #include "guarded_region.h"
@@ -481,37 +482,44 @@ TEST(PortableForm, RowsInOrderWhenTheStepIsShorterThanTheRow) {
 }
 
 // The entries that pick their stores by size, on images just past each
-// threshold: the 16-byte path and the non-temporal one through the entry a
-// frame takes, with gaps between rows, without, and in place.
+// threshold: the AVX2 forms' 16-byte path and the non-temporal one of both
+// forms through the entry a frame takes, with gaps between rows, without,
+// and in place.
 TEST(BySize, ImagesPastEachThresholdGiveThePortableBytes) {
-  if (!ProcessorHas(Needs::Avx2)) GTEST_SKIP() << "this processor lacks the instructions";
-  const PixelForm forms[] = {{"Avx2", AndConstC3Avx2, Needs::Avx2, 3},
-                             {"Avx2", AndConstC4Avx2, Needs::Avx2, 4}};
   struct Threshold {
     const char* name;
     uint32_t bytes;
   };
   const Threshold thresholds[] = {{"narrow stores", NarrowStoresThreshold()},
                                   {"streaming", StreamingThreshold()}};
-  for (const Threshold& t : thresholds) {
-    for (const PixelForm& form : forms) {
-      const int32_t width = 4096;
-      const int32_t row = width * form.pixelBytes;
-      const int32_t height = static_cast<int32_t>(t.bytes / static_cast<uint32_t>(row) + 2);
-      const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
-                                {width, height, row, row, 1, 3, false},
-                                {width - 1, height, row, row, 0, 16, false},
-                                {width, height, row, row, 2, 2, true}};
-      for (const Layout& layout : layouts) {
-        for (const Constant& c : {kConstants[0], kConstants[3]}) {  // three-channel, one-channel
-          const std::string diff = ComparePixels(form, layout, c.bytes);
-          EXPECT_TRUE(diff.empty())
-              << t.name << ", " << form.pixelBytes << " bytes a pixel, " << Describe(layout)
-              << ", constant " << Hex(c.bytes, 4) << ": " << diff;
+  size_t formsRun = 0;
+  for (const FormEntry& entry : kForms) {
+    if (entry.variant != kVariantAvx2 && entry.variant != kVariantSse2Sized) continue;
+    if (!ProcessorHas(entry.needs)) continue;
+    ++formsRun;
+    const PixelForm forms[] = {{entry.name, AndConstC3Variants[entry.variant], entry.needs, 3},
+                               {entry.name, entry.c4, entry.needs, 4}};
+    for (const Threshold& t : thresholds) {
+      for (const PixelForm& form : forms) {
+        const int32_t width = 4096;
+        const int32_t row = width * form.pixelBytes;
+        const int32_t height = static_cast<int32_t>(t.bytes / static_cast<uint32_t>(row) + 2);
+        const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
+                                  {width, height, row, row, 1, 3, false},
+                                  {width - 1, height, row, row, 0, 16, false},
+                                  {width, height, row, row, 2, 2, true}};
+        for (const Layout& layout : layouts) {
+          for (const Constant& c : {kConstants[0], kConstants[3]}) {  // three-channel, one-channel
+            const std::string diff = ComparePixels(form, layout, c.bytes);
+            EXPECT_TRUE(diff.empty())
+                << form.name << ", " << t.name << ", " << form.pixelBytes << " bytes a pixel, "
+                << Describe(layout) << ", constant " << Hex(c.bytes, 4) << ": " << diff;
+          }
         }
       }
     }
   }
+  if (formsRun == 0) GTEST_SKIP() << "this processor lacks the instructions";
 }
 
 std::string PixelName(const ::testing::TestParamInfo<PixelForm>& info) { return info.param.name; }

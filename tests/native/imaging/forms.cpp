@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "and_const_dispatch.h"
-#include "cpu_probes.h"
 #include "form_choice.h"
 
 namespace {
@@ -99,28 +98,30 @@ std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Referenc
 
 }  // namespace
 
+namespace {
+
+// Test names take letters, digits and underscores only.
+std::string Label(const std::string& prefix, const char* name) {
+  std::string label = prefix;
+  for (const char* c = name; *c != '\0'; ++c) label += *c == '-' ? '_' : *c;
+  return label;
+}
+
+}  // namespace
+
 const std::vector<PixelForm>& AllC3Forms() {
   static const std::vector<PixelForm> forms = [] {
-    std::vector<PixelForm> f = {
-        {"Portable", AndConstC3Portable, Needs::Nothing, 3},
-        {"Sse2", AndConstC3Sse2, Needs::Sse2, 3},
-        {"Sse3", AndConstC3Sse3, Needs::Sse3, 3},
-        {"Avx2", AndConstC3Avx2, Needs::Avx2, 3},
-        {"Avx2Cached", AndConstC3Avx2Cached, Needs::Avx2, 3},
-        {"Avx2Streamed", AndConstC3Avx2Streamed, Needs::Avx2, 3},
-    };
+    std::vector<PixelForm> f;
+    for (int32_t v = 0; v < kVariantCount; ++v) {
+      const FormEntry* form = FormOfVariant(v);
+      const std::string name = v == form->variant
+                                   ? form->name
+                                   : std::string(form->name) + "_variant" + std::to_string(v);
+      f.push_back({Label("", name.c_str()), AndConstC3Variants[v], form->needs, 3});
+    }
     // Through the dispatch entry, with the form chosen as at attach.
-    const char* const forced[] = {"portable", "sse2",        "sse3",
-                                  "avx2",     "avx2-cached", "avx2-streamed"};
-    for (const char* name : forced) {
-      const int32_t variant = VariantNamed(name);
-      const Needs needs = variant == 0   ? Needs::Nothing
-                          : variant == 1 ? Needs::Sse2
-                          : variant == 2 ? Needs::Sse3
-                                         : Needs::Avx2;
-      std::string label = "Dispatch_";
-      for (const char* c = name; *c != '\0'; ++c) label += *c == '-' ? '_' : *c;
-      f.push_back({label, AndConstC3, needs, 3, name});
+    for (const FormEntry& e : kForms) {
+      f.push_back({Label("dispatch_", e.name), AndConstC3, e.needs, 3, e.name});
     }
     return f;
   }();
@@ -128,42 +129,27 @@ const std::vector<PixelForm>& AllC3Forms() {
 }
 
 const std::vector<PixelForm>& AllC4Forms() {
-  static const std::vector<PixelForm> forms = {
-      {"Portable", AndConstC4Portable, Needs::Nothing, 4},
-      {"Sse2", AndConstC4Sse2, Needs::Sse2, 4},
-      {"Avx2", AndConstC4Avx2, Needs::Avx2, 4},
-      {"Avx2Cached", AndConstC4Avx2Cached, Needs::Avx2, 4},
-      {"Avx2Streamed", AndConstC4Avx2Streamed, Needs::Avx2, 4},
-      {"Best", BestAndConstC4Form(), Needs::Nothing, 4},
-  };
+  static const std::vector<PixelForm> forms = [] {
+    std::vector<PixelForm> f;
+    for (const FormEntry& e : kForms) {
+      if (e.c4 != nullptr) f.push_back({Label("", e.name), e.c4, e.needs, 4});
+    }
+    f.push_back({"best", BestAndConstC4Form(), Needs::Nothing, 4});
+    return f;
+  }();
   return forms;
 }
 
 const std::vector<C1Form>& AllC1Forms() {
-  static const std::vector<C1Form> forms = {
-      {"Portable", AndConstC1Portable, Needs::Nothing},
-      {"Sse2", AndConstC1Sse2, Needs::Sse2},
-      {"Sse3", AndConstC1Sse3, Needs::Sse3},
-      {"Avx2", AndConstC1Avx2, Needs::Avx2},
-      {"Avx2Cached", AndConstC1Avx2Cached, Needs::Avx2},
-      {"Avx2Streamed", AndConstC1Avx2Streamed, Needs::Avx2},
-  };
+  static const std::vector<C1Form> forms = [] {
+    std::vector<C1Form> f;
+    for (const FormEntry& e : kForms) f.push_back({Label("", e.name), e.c1, e.needs});
+    return f;
+  }();
   return forms;
 }
 
-bool ProcessorHas(Needs needs) {
-  switch (needs) {
-    case Needs::Nothing:
-      return true;
-    case Needs::Sse2:
-      return CpuidSupported() != 0 && HasSse2() != 0;
-    case Needs::Sse3:
-      return CpuidSupported() != 0 && HasSse2() != 0 && HasSse3() != 0;
-    case Needs::Avx2:
-      return CpuidSupported() != 0 && Avx2Usable() != 0;
-  }
-  return false;
-}
+bool ProcessorHas(Needs needs) { return Provides(ThisProcessorFeatures(), needs); }
 
 std::string Describe(const Layout& l) {
   std::ostringstream out;

@@ -1,5 +1,5 @@
-// Every form of the AND primitives, with the instructions each needs, and
-// the layouts the tests run them on.
+// The forms of kForms as test parameters, and the layouts the tests run
+// them on.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "and_const.h"
-
-enum class Needs { Nothing, Sse2, Sse3, Avx2 };
+#include "form_table.h"
 
 // A form over pixels of three or four bytes; both share one signature.
 struct PixelForm {
@@ -28,10 +27,10 @@ struct C1Form {
   Needs needs;
 };
 
-// Every three-byte entry (the table holds these, see probes_test.cpp), and
-// AndConstC3 with each form that the switch can force.
+// Every entry of the dispatch table, and AndConstC3 with each form that the
+// switch can force.
 const std::vector<PixelForm>& AllC3Forms();
-// Every four-byte form.
+// Every four-byte entry, and the one BestAndConstC4Form gives here.
 const std::vector<PixelForm>& AllC4Forms();
 const std::vector<C1Form>& AllC1Forms();
 

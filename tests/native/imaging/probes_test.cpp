@@ -20,7 +20,13 @@ CpuidResult Reference(uint32_t leaf, uint32_t subLeaf = 0) {
   return r;
 }
 
-TEST(Probes, CpuidExists) { EXPECT_EQ(CpuidSupported(), 1); }
+#if defined(__i386__)
+// x86-64 always has CPUID; 32-bit code finds out through the flags
+// register's ID bit, as the compiler's helper does.
+TEST(Probes, CpuidSupportedAsTheIdBitTells) {
+  EXPECT_EQ(CpuidSupported(), __get_cpuid_max(0, nullptr) != 0 ? 1 : 0);
+}
+#endif
 
 TEST(Probes, QueryCpuidStoresTheFourRegistersInOrder) {
   for (const uint32_t leaf : {0u, 1u, 0x80000000u}) {
@@ -34,14 +40,40 @@ TEST(Probes, QueryCpuidStoresTheFourRegistersInOrder) {
   }
 }
 
-// Every processor that runs this code (64-bit capable: the host machine
-// of the Windows tree too) has these.
-TEST(Probes, BaselineFeaturesOfA64BitProcessor) {
-  EXPECT_EQ(HasTsc(), 1);
-  EXPECT_EQ(HasMmx(), 1);
-  EXPECT_EQ(HasSse(), 1);
-  EXPECT_EQ(HasSse2(), 1);
-  EXPECT_EQ(HasLongMode(), 1);
+// Each feature probe against its bit, on whatever processor (or emulated
+// model) runs the tests.
+TEST(Probes, FeaturesAreTheirCpuidBits) {
+  struct Case {
+    const char* what;
+    int32_t (*probe)();
+    uint32_t leaf;
+    uint32_t CpuidResult::*word;
+    unsigned bit;
+  };
+  const Case cases[] = {
+      {"TSC", HasTsc, 1, &CpuidResult::edx, 4},
+      {"MMX", HasMmx, 1, &CpuidResult::edx, 23},
+      {"SSE", HasSse, 1, &CpuidResult::edx, 25},
+      {"SSE2", HasSse2, 1, &CpuidResult::edx, 26},
+      {"several logical processors", HasSeveralLogicalProcessors, 1, &CpuidResult::edx, 28},
+      {"SSE3", HasSse3, 1, &CpuidResult::ecx, 0},
+      {"SSSE3", HasSsse3, 1, &CpuidResult::ecx, 9},
+      {"SSE4.1", HasSse41, 1, &CpuidResult::ecx, 19},
+      {"SSE4.2", HasSse42, 1, &CpuidResult::ecx, 20},
+      {"MOVBE", HasMovbe, 1, &CpuidResult::ecx, 22},
+      {"long mode", HasLongMode, 0x80000001u, &CpuidResult::edx, 29},
+  };
+  const uint32_t maxExtended = Reference(0x80000000u).eax;
+  for (const Case& c : cases) {
+    const bool reported = c.leaf < 0x80000000u || maxExtended >= c.leaf;
+    const int32_t expected =
+        reported ? static_cast<int32_t>(Reference(c.leaf).*c.word >> c.bit & 1u) : 0;
+    EXPECT_EQ(c.probe(), expected) << c.what;
+  }
+#if defined(__x86_64__)
+  EXPECT_EQ(HasSse2(), 1) << "every x86-64 processor has SSE2";
+  EXPECT_EQ(HasLongMode(), 1) << "this code runs in long mode";
+#endif
   EXPECT_GE(CoresPerPackage(), 1u);
 }
 
@@ -58,13 +90,19 @@ TEST(Probes, DescribeProcessorMatchesLeaves1And2AndKeepsWord8) {
   EXPECT_EQ(record.sse3, leaf1.ecx & 1u);
 }
 
-TEST(Probes, AvxUsableOnlyWhereReported) {
-  ProcessorRecord record{};
-  DescribeProcessor(&record);
-  if (AvxUsable() == 1) {
-    EXPECT_EQ(record.avx, 1u);
-    EXPECT_EQ(record.osxsave, 1u);
+// AVX is usable where the processor reports it and the system has turned
+// on saving the SSE and AVX state (XCR0 bits 1 and 2), and nowhere else.
+TEST(Probes, AvxUsableExactlyWhereReportedAndSaved) {
+  const CpuidResult leaf1 = Reference(1);
+  const bool avx = (leaf1.ecx >> 28 & 1u) != 0, osxsave = (leaf1.ecx >> 27 & 1u) != 0;
+  uint32_t xcr0 = 0;
+  if (osxsave) {
+    uint32_t high;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(high) : "c"(0));
   }
+  const int32_t expected = avx && osxsave && (xcr0 & 6u) == 6u ? 1 : 0;
+  EXPECT_EQ(AvxUsable(), expected)
+      << "AVX " << avx << ", OSXSAVE " << osxsave << ", XCR0 0x" << std::hex << xcr0;
 }
 
 TEST(Probes, TimeStampIsTheWhole64BitCounter) {
@@ -76,7 +114,8 @@ TEST(Probes, TimeStampIsTheWhole64BitCounter) {
   EXPECT_GT(after, before) << "the counter did not move";
 }
 
-__attribute__((target("sse2"))) float AddDenormalWithDaz(unsigned mxcsrExtra) {
+// SSE only: processors with SSE but not SSE2 report DAZ too.
+__attribute__((target("sse"))) float AddDenormalWithDaz(unsigned mxcsrExtra) {
   const unsigned saved = _mm_getcsr();
   _mm_setcsr(saved | mxcsrExtra);
   volatile float denormal = 1e-40f;
@@ -118,8 +157,8 @@ TEST(Variant, FastestTheFeaturesAllow) {
   const Case cases[] = {
       {"nothing", kNone, 0},
       {"SSE3 without SSE2", {false, true, false}, 0},
-      {"SSE2", kSse2, 1},
-      {"SSE2 and SSE3", kSse3, 2},
+      {"SSE2", kSse2, kVariantSse2Sized},
+      {"SSE2 and SSE3", kSse3, kVariantSse2Sized},
       {"AVX2", kAvx2, kVariantAvx2},
   };
   for (const Case& c : cases) EXPECT_EQ(VariantFor(c.features), c.expected) << c.what;
@@ -140,15 +179,19 @@ TEST(Variant, ForcedOnlyWhereItRuns) {
       {"portable", kNone, 0},
       {"sse2", kAvx2, 1},
       {"SSE3", kAvx2, 2},
-      {"sse3", kSse2, 1},
-      {"avx2", kSse3, 2},
+      {"sse3", kSse2, kVariantSse2Sized},
+      {"avx2", kSse3, kVariantSse2Sized},
+      {"sse2-sized", kAvx2, kVariantSse2Sized},
+      {"SSE2-Cached", kSse2, kVariantSse2Cached},
+      {"sse2-streamed", kSse3, kVariantSse2Streamed},
+      {"sse2-streamed", kNone, 0},
       {"avx2-cached", kAvx2, kVariantAvx2Cached},
       {"Avx2-Streamed", kAvx2, kVariantAvx2Streamed},
-      {"avx2-streamed", kSse2, 1},
+      {"avx2-streamed", kSse2, kVariantSse2Sized},
       {"avx2", kNone, 0},
       {"sse", kAvx2, kVariantAvx2},
       {"avx2 ", kAvx2, kVariantAvx2},
-      {"avx2-cachedx", kSse3, 2},
+      {"avx2-cachedx", kSse3, kVariantSse2Sized},
       {"7", kAvx2, kVariantAvx2},
   };
   for (const Case& c : cases) {
@@ -169,25 +212,15 @@ TEST(Variant, NamesRoundTrip) {
 TEST(Variant, SelectedForThisProcessor) {
   const CpuidResult leaf1 = Reference(1);
   const bool sse2 = (leaf1.edx >> 26 & 1u) != 0, sse3 = (leaf1.ecx & 1u) != 0;
-  const int32_t expected = Avx2Usable() == 1 ? kVariantAvx2 : sse2 ? (sse3 ? 2 : 1) : 0;
+  const int32_t expected = Avx2Usable() == 1 ? kVariantAvx2 : sse2 ? kVariantSse2Sized : 0;
   const ForcedForm none("");
   EXPECT_EQ(VariantIndex, expected) << "SSE2 " << sse2 << ", SSE3 " << sse3;
 }
 
-TEST(Variant, TableHoldsTheFormsInOrderThenNull) {
-  const AndConstC3Form expected[kVariantCount + 1] = {
-      AndConstC3Portable,   AndConstC3Sse2,         AndConstC3Sse3, AndConstC3Sse3,
-      AndConstC3Sse3,       AndConstC3Sse3,         AndConstC3Sse3, AndConstC3Avx2,
-      AndConstC3Avx2Cached, AndConstC3Avx2Streamed, nullptr};
-  for (int32_t i = 0; i <= kVariantCount; ++i) {
-    EXPECT_EQ(AndConstC3Variants[i], expected[i]) << "slot " << i;
-  }
-}
-
 TEST(FourBytes, BestFormTheFeaturesAllow) {
   EXPECT_EQ(BestAndConstC4FormFor(kNone), AndConstC4Portable);
-  EXPECT_EQ(BestAndConstC4FormFor(kSse2), AndConstC4Sse2);
-  EXPECT_EQ(BestAndConstC4FormFor(kSse3), AndConstC4Sse2);
+  EXPECT_EQ(BestAndConstC4FormFor(kSse2), AndConstC4Sse2Sized);
+  EXPECT_EQ(BestAndConstC4FormFor(kSse3), AndConstC4Sse2Sized);
   EXPECT_EQ(BestAndConstC4FormFor(kAvx2), AndConstC4Avx2);
   EXPECT_EQ(BestAndConstC4Form(), BestAndConstC4FormFor(ThisProcessorFeatures()));
 }

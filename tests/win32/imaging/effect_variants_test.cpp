@@ -14,6 +14,7 @@
 #include "call_shifted.h"
 #include "cpu_probes.h"
 #include "forced_form.h"
+#include "form_table.h"
 #include "forms.h"
 #include "frame.h"
 #include "plugin/effect_layout.h"
@@ -24,9 +25,6 @@ extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
 namespace {
 
 int32_t __stdcall IgnoreMessages(QVEffect*, int32_t, int32_t, int32_t) { return 0; }
-
-const char* const kForcedForms[] = {"portable", "sse2",        "sse3",
-                                    "avx2",     "avx2-cached", "avx2-streamed"};
 
 struct FrameSize {
   int32_t width, height;
@@ -65,7 +63,8 @@ class EffectFrames : public ::testing::Test {
 
 TEST_F(EffectFrames, SameFramesForEveryForm) {
   size_t formsRun = 0;
-  for (const char* name : kForcedForms) {
+  for (const FormEntry& form : kForms) {
+    const char* const name = form.name;
     const ForcedForm forced(name);
     if (!forced.taken()) continue;  // this processor cannot run it
     ++formsRun;
