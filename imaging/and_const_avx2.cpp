@@ -79,12 +79,18 @@ inline Stores StoresFor(int32_t width, uint32_t bytesPerPixel, int32_t height) {
 namespace avx2 {
 
 void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
+                      int32_t dstStep, int32_t width, int32_t height, StoreChoice choice) {
+  const Stores stores = choice == StoreChoice::kCached     ? Stores::kWide
+                        : choice == StoreChoice::kStreamed ? Stores::kStreaming
+                                                           : StoresFor(width, 3, height);
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, stores);
 }
-void AndConstC3StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
+VX_CHOICE_IN_REGISTER Status AndConstC3ChoiceEntry(StoreChoice choice, const uint8_t* src,
+                                                   int32_t srcStep, const uint8_t* constant,
+                                                   uint8_t* dst, int32_t dstStep, int32_t width,
+                                                   int32_t height) {
+  return AndConstC3Entry<AndConstC3Kernel, nullptr>(src, srcStep, constant, dst, dstStep, width,
+                                                    height, choice);
 }
 void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
@@ -104,10 +110,6 @@ void AndConstC1StreamingKernel(uint8_t constant, const uint8_t* src, int32_t src
 }
 
 // The image's size picks the stores.
-void AndConstC3BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 3, height));
-}
 void AndConstC4BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
   Pixels4(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 4, height));
@@ -137,18 +139,18 @@ Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uin
 
 Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3Kernel, nullptr>(src, srcStep, constant, dst, dstStep,
-                                                          width, height);
+  return avx2::AndConstC3ChoiceEntry(StoreChoice::kCached, src, srcStep, constant, dst, dstStep,
+                                     width, height);
 }
 Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3StreamingKernel, nullptr>(src, srcStep, constant, dst,
-                                                                   dstStep, width, height);
+  return avx2::AndConstC3ChoiceEntry(StoreChoice::kStreamed, src, srcStep, constant, dst, dstStep,
+                                     width, height);
 }
 Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<avx2::AndConstC3BySizeKernel, nullptr>(src, srcStep, constant, dst,
-                                                                dstStep, width, height);
+  return avx2::AndConstC3ChoiceEntry(StoreChoice::kBySize, src, srcStep, constant, dst, dstStep,
+                                     width, height);
 }
 
 Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
