@@ -19,3 +19,13 @@ endmacro()
 # effect and imaging sources). The toolchain's file fills it where that code
 # is built for the plug-in; tests, tools and benchmarks never link it.
 add_library(vx_dll_code INTERFACE)
+
+# The coverage the fuzzers steer by, compiled into the code they test, once:
+# the fuzzers and the ordinary tests link the same objects, and the sanitizer
+# runtime answers the hooks where no fuzzer is linked. Clang under the
+# sanitizers only (the native tree).
+function(vx_fuzz_instrument target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

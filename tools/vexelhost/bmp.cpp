@@ -1,6 +1,8 @@
 #include "bmp.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -21,6 +23,22 @@ void Put32(uint8_t* p, uint32_t v) {
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The file's length needs 64-bit offsets: the frame limit alone is 512 MiB.
+int SeekTo(FILE* f, int64_t offset, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(f, offset, whence);
+#else
+  return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+int64_t Position(FILE* f) {
+#if defined(_WIN32)
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(ftello(f));
+#endif
 }
 
 const char* CompressionName(uint32_t method) {
@@ -103,6 +121,36 @@ bool ParseBmpHead(const uint8_t* head, size_t headLength, uint64_t fileLength, B
   layout->geometry = geometry;
   layout->topDown = height < 0;
   layout->dataOffset = dataOffset;
+  return true;
+}
+
+bool ReadBmp(FILE* file, BmpImage* image, std::string* problem) {
+  if (SeekTo(file, 0, SEEK_END) != 0) {
+    *problem = "cannot read: " + std::string(std::strerror(errno));
+    return false;
+  }
+  const int64_t length = Position(file);
+  if (length < 0 || SeekTo(file, 0, SEEK_SET) != 0) {
+    *problem = "cannot read: " + std::string(std::strerror(errno));
+    return false;
+  }
+  uint8_t head[kBmpHeadBytes] = {};
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  if (!ParseBmpHead(head, got, static_cast<uint64_t>(length), &image->layout, problem)) {
+    return false;
+  }
+  const size_t bytes = image->layout.geometry.bytes;
+  try {
+    image->pixels.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    *problem = "not enough memory for its pixels";
+    return false;
+  }
+  if (SeekTo(file, image->layout.dataOffset, SEEK_SET) != 0 ||
+      std::fread(image->pixels.data(), 1, bytes, file) != bytes) {
+    *problem = "truncated while reading its pixels";
+    return false;
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct BmpLayout {
 // they describe lie within `fileLength`. On failure `problem` says why.
 bool ParseBmpHead(const uint8_t* head, size_t headLength, uint64_t fileLength, BmpLayout* layout,
                   std::string* problem);
+
+// A BMP file read whole: its layout and its pixel rows as the file holds them.
+struct BmpImage {
+  BmpLayout layout;
+  std::vector<uint8_t> pixels;  // layout.geometry.bytes
+};
+
+// Reads a file open for binary reading from its start: the headers, checked
+// against the file's length before anything is allocated, then the rows. On
+// failure `problem` is the line vexelhost prints about the file.
+bool ReadBmp(FILE* file, BmpImage* image, std::string* problem);
 
 // The 54 header bytes of a file holding `geometry`'s rows right after them.
 std::vector<uint8_t> MakeBmpHead(const FrameGeometry& geometry, bool topDown);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -55,42 +54,25 @@ double Seconds() {
 int RunBmp(PluginHost& host, const Options& options) {
   FILE* f = std::fopen(options.input.c_str(), "rb");
   if (f == nullptr) return Fail(ExitInput, options.input, std::strerror(errno));
-  std::unique_ptr<FILE, int (*)(FILE*)> closer(f, std::fclose);
-  if (_fseeki64(f, 0, SEEK_END) != 0) {
-    return Fail(ExitInput, options.input, "cannot read: " + std::string(std::strerror(errno)));
-  }
-  const int64_t length = _ftelli64(f);
-  if (length < 0 || _fseeki64(f, 0, SEEK_SET) != 0) {
-    return Fail(ExitInput, options.input, "cannot read: " + std::string(std::strerror(errno)));
-  }
-  uint8_t head[kBmpHeadBytes] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  BmpLayout layout;
+  BmpImage image;
   std::string problem;
-  if (!ParseBmpHead(head, got, static_cast<uint64_t>(length), &layout, &problem)) {
-    return Fail(ExitInput, options.input, problem);
-  }
-  const FrameGeometry& g = layout.geometry;
-  std::vector<uint8_t> input;
+  const bool read = ReadBmp(f, &image, &problem);
+  std::fclose(f);
+  if (!read) return Fail(ExitInput, options.input, problem);
+  const FrameGeometry& g = image.layout.geometry;
   std::vector<uint8_t> output;
   try {
-    input.resize(g.bytes);
     output.resize(g.bytes);  // zeroed: the effect leaves row padding alone
   } catch (const std::bad_alloc&) {
     return Fail(ExitInput, options.input, "not enough memory for its pixels");
   }
-  if (_fseeki64(f, layout.dataOffset, SEEK_SET) != 0 ||
-      std::fread(input.data(), 1, g.bytes, f) != g.bytes) {
-    return Fail(ExitInput, options.input, "truncated while reading its pixels");
-  }
-  closer.reset();
 
   OutputFile out;
   if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
   // Rows stay in the file's order, bottom-up or top-down: the effect treats
   // every row alike.
-  host.Process(input.data(), output.data(), g.width, g.height, g.step);
-  const std::vector<uint8_t> outHead = MakeBmpHead(g, layout.topDown);
+  host.Process(image.pixels.data(), output.data(), g.width, g.height, g.step);
+  const std::vector<uint8_t> outHead = MakeBmpHead(g, image.layout.topDown);
   if (!out.Write(outHead.data(), outHead.size(), &problem) ||
       !out.Write(output.data(), output.size(), &problem) || !out.Commit(&problem)) {
     return Fail(ExitOutput, options.output, problem);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output_file.h"
-
 bool ParseState(const uint8_t* bytes, size_t length, int32_t* channel, std::string* problem) {
   if (length != kStateBytes) {
     *problem = "not a state file: expected 4 bytes, found " +
@@ -27,6 +25,12 @@ bool ParseState(const uint8_t* bytes, size_t length, int32_t* channel, std::stri
   return true;
 }
 
+void EncodeState(int32_t channel, uint8_t bytes[kStateBytes]) {
+  uint32_t u;
+  std::memcpy(&u, &channel, sizeof u);
+  for (size_t i = 0; i < kStateBytes; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
 StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* problem) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -38,13 +42,4 @@ StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* 
   const size_t n = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
   return ParseState(bytes, n, channel, problem) ? StateRead::Ok : StateRead::Failed;
-}
-
-bool WriteStateFile(const std::string& path, int32_t channel, std::string* problem) {
-  uint8_t bytes[kStateBytes];
-  uint32_t u;
-  std::memcpy(&u, &channel, sizeof u);
-  for (size_t i = 0; i < kStateBytes; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
-  OutputFile out("the state file");
-  return out.Open(path, problem) && out.Write(bytes, sizeof bytes, problem) && out.Commit(problem);
 }

@@ -12,8 +12,11 @@ constexpr size_t kStateBytes = 4;
 // read; more than 4 is an error). On failure `problem` says why.
 bool ParseState(const uint8_t* bytes, size_t length, int32_t* channel, std::string* problem);
 
+// The 4 bytes ParseState reads back as `channel`.
+void EncodeState(int32_t channel, uint8_t bytes[kStateBytes]);
+
 enum class StateRead { Ok, Missing, Failed };
 StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* problem);
 
-// Replaces the file whole, or leaves it as it was.
+// Replaces the file whole, or leaves it as it was (Windows only).
 bool WriteStateFile(const std::string& path, int32_t channel, std::string* problem);
