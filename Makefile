@@ -1,5 +1,5 @@
 # The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 native frei0r test dist demo bench clean
+.PHONY: all deps win32 native frei0r test fuzz dist demo bench clean
 
 all: win32 native frei0r
 
@@ -21,6 +21,11 @@ frei0r: deps
 
 test: all
 	@scripts/run-tests.sh
+
+# The fuzzers for longer than in `make test`: FUZZ_SECONDS each, all at once.
+FUZZ_SECONDS ?= 300
+fuzz: win32 native
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
 # The release packages: dist/vexelchroma-VERSION-win32.zip and
 # dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz.
