@@ -8,7 +8,9 @@
 #   WIN32_DIR holds vexelhost.exe and vx_passthrough.exe, NATIVE_DIR
 #   vx_pipe_source and vx_pipe_sink. Needs a running wineserver for
 #   WINEPREFIX (scripts/with-display.sh). PIPE_ROUNDS and PIPE_REPEATS
-#   (passes over the distinct frames per run) change the length.
+#   (passes over the distinct frames per run) change the length;
+#   PIPE_OTHER_VEXELHOSTS="DIR/NAME.exe ..." (beside Vexelchroma.dll) adds
+#   those builds as methods NAME, to compare builds in the same rounds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win32=$(cd "$1" && pwd)
@@ -21,6 +23,11 @@ distinct=8
 rounds=${PIPE_ROUNDS:-7}
 repeats=${PIPE_REPEATS:-40}
 methods=(vexelhost passthrough passthrough-frame lutrgb)
+declare -A others=()
+for exe in ${PIPE_OTHER_VEXELHOSTS:-}; do
+  others[$(basename "$exe" .exe)]=$exe
+  methods+=("$(basename "$exe" .exe)")
+done
 frames=$res/pipe-frames.raw
 
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=25" -frames:v $distinct \
@@ -36,6 +43,7 @@ filter() {
       ffmpeg -nostdin -loglevel error -f rawvideo -pix_fmt bgr24 -s $size -i - -vf lutrgb=r=0:b=0 \
         -f rawvideo -pix_fmt bgr24 -
       ;;
+    *) "$root/cmake/wine-run.sh" "${others[$1]}" --size $size --channel green - - 2>/dev/null ;;
   esac
 }
 

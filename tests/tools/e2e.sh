@@ -346,7 +346,7 @@ group_errors() {
   expect_no_leftovers "error runs" .
 }
 
-# Raw frames through the overlapped reader, plug-in and writer: many frames
+# Raw frames through the plug-in and the writer thread: many frames
 # (more than the ring holds), odd and even widths, inputs that end inside a
 # frame, consumers that stop early or fail, the same file in and out.
 group_stream() {

@@ -1,13 +1,15 @@
-// The stream of raw frames through its reader and writer threads, with a
-// stand-in for the plug-in: frames of every row layout, inputs that arrive
-// in odd pieces, end early or never end, outputs that fail.
+// The stream of raw frames through its writer thread, with a stand-in for
+// the plug-in: frames of every
+// row layout, inputs that arrive in odd pieces, end early or never end,
+// outputs that fail.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
+#include <set>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "frame_stream.h"
@@ -57,6 +59,7 @@ struct Processor {
   void operator()(uint8_t* frame) {
     ++calls;
     if (GetCurrentThreadId() != thread) ++otherThread;
+    buffers.insert(frame);
     for (size_t row = 0; row < static_cast<size_t>(g.height); ++row) {
       for (size_t i = 0; i < g.packedRow; ++i) frame[row * g.step + i] ^= Change(row, i);
     }
@@ -65,6 +68,7 @@ struct Processor {
   DWORD thread = GetCurrentThreadId();
   size_t calls = 0;
   size_t otherThread = 0;
+  std::set<const uint8_t*> buffers;  // where frames were handed over
 };
 
 // Keeps what is written; refuses the write numbered `failAt` (from 1).
@@ -91,57 +95,61 @@ class Collector final : public FrameSink {
 
 // A pipe fed from a thread in pieces of `piece` bytes (0: all at once),
 // closed at the end unless `endless`, in which case it writes zeros until
-// its reader goes away or Stop is called.
+// its reader goes away or the feeder is destroyed.
 class Feeder {
  public:
-  Feeder(std::vector<uint8_t> data, size_t piece, bool endless = false) : data_(std::move(data)) {
+  Feeder(std::vector<uint8_t> data, size_t piece, bool endless = false)
+      : data_(std::move(data)), piece_(piece), endless_(endless) {
     EXPECT_TRUE(CreatePipe(&read_, &write_, nullptr, 1 << 16));
-    thread_ = std::thread([this, piece, endless] {
-      size_t at = 0;
-      while (at < data_.size()) {
-        const size_t n = piece == 0 ? data_.size() - at : std::min(piece, data_.size() - at);
-        DWORD written = 0;
-        if (!WriteFile(write_, data_.data() + at, static_cast<DWORD>(n), &written, nullptr)) break;
-        at += written;
-      }
-      std::vector<uint8_t> zeros(4096);
-      DWORD written = 0;
-      while (endless && !stop_ &&
-             WriteFile(write_, zeros.data(), static_cast<DWORD>(zeros.size()), &written, nullptr)) {
-      }
-      CloseHandle(write_);
-    });
+    thread_ = CreateThread(nullptr, 0, Feed, this, 0, nullptr);
+    EXPECT_NE(thread_, nullptr);
   }
+  Feeder(const Feeder&) = delete;
+  Feeder& operator=(const Feeder&) = delete;
   ~Feeder() {
-    Stop();
-    thread_.join();
-    if (closeInput_) CloseHandle(read_);
+    // An endless feeder may be blocked on a full pipe: drain it until the
+    // feeder sees the stop and closes its end.
+    stop_ = true;
+    std::vector<uint8_t> sink(1 << 16);
+    DWORD n = 0;
+    while (ReadFile(read_, sink.data(), static_cast<DWORD>(sink.size()), &n, nullptr) && n > 0) {
+    }
+    if (thread_ != nullptr) {
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+    }
+    CloseHandle(read_);
   }
   HANDLE Input() const { return read_; }
-  // The stream's reader may still be inside a read of it (vexelhost leaves
-  // its input open then): closed, its number could go to the next pipe and
-  // the reader would read from that one.
-  void LeaveInputOpen() { closeInput_ = false; }
-  // Lets an endless feeder end; its pipe may be full, so drain it too.
-  void Stop() {
-    stop_ = true;
-    if (!drained_) {
-      drained_ = true;
-      std::vector<uint8_t> sink(1 << 16);
-      DWORD n = 0;
-      while (ReadFile(read_, sink.data(), static_cast<DWORD>(sink.size()), &n, nullptr) && n > 0) {
-      }
-    }
-  }
 
  private:
+  static DWORD WINAPI Feed(void* self) {
+    static_cast<Feeder*>(self)->Run();
+    return 0;
+  }
+  void Run() {
+    size_t at = 0;
+    while (at < data_.size()) {
+      const size_t left = data_.size() - at;
+      const size_t n = piece_ == 0 ? left : std::min(piece_, left);
+      DWORD written = 0;
+      if (!WriteFile(write_, data_.data() + at, static_cast<DWORD>(n), &written, nullptr)) break;
+      at += written;
+    }
+    std::vector<uint8_t> zeros(4096);
+    DWORD written = 0;
+    while (endless_ && !stop_ &&
+           WriteFile(write_, zeros.data(), static_cast<DWORD>(zeros.size()), &written, nullptr)) {
+    }
+    CloseHandle(write_);
+  }
   std::vector<uint8_t> data_;
+  size_t piece_;
+  bool endless_;
   HANDLE read_ = nullptr;
   HANDLE write_ = nullptr;
+  HANDLE thread_ = nullptr;
   std::atomic<bool> stop_{false};
-  bool drained_ = false;
-  bool closeInput_ = true;
-  std::thread thread_;
 };
 
 TEST(FrameStreamTest, EveryRowLayoutComesOutProcessedAndPacked) {
@@ -175,7 +183,6 @@ TEST(FrameStreamTest, EveryRowLayoutComesOutProcessedAndPacked) {
     for (size_t s : out.sizes)
       EXPECT_EQ(s, PackedBytes(g)) << name << ": a frame written in pieces";
     EXPECT_LE(r.buffersUsed, RingDepth(g, StreamLimits{})) << name;
-    EXPECT_TRUE(r.inputReleased) << name;
   }
 }
 
@@ -187,7 +194,7 @@ TEST(FrameStreamTest, MemoryStaysWithinTheRing) {
     StreamLimits limits;
     size_t depth;
   } cases[] = {
-      {StreamLimits{}, 4},
+      {StreamLimits{}, 3},
       {StreamLimits{4, 2 * g.bytes + 1}, 2},  // the budget holds two frames
       {StreamLimits{4, 1}, 1},                // not even one: one all the same
   };
@@ -198,11 +205,14 @@ TEST(FrameStreamTest, MemoryStaysWithinTheRing) {
     Processor process(g);
     const StreamResult r = StreamFrames(
         g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {}, c.limits);
-    EXPECT_EQ(r.end, StreamResult::End::Done) << r.problem;
-    EXPECT_EQ(r.framesWritten, frames);
-    EXPECT_GE(r.buffersUsed, 1u);
-    EXPECT_LE(r.buffersUsed, c.depth) << "depth " << c.depth;
-    EXPECT_TRUE(out.bytesOut == Expected(g, input, frames)) << "depth " << c.depth;
+    const std::string name = "depth " + std::to_string(c.depth);
+    EXPECT_EQ(r.end, StreamResult::End::Done) << name << ": " << r.problem;
+    EXPECT_EQ(r.framesWritten, frames) << name;
+    EXPECT_GE(r.buffersUsed, 1u) << name;
+    EXPECT_LE(r.buffersUsed, c.depth) << name;
+    // Buffers are reused, not allocated anew as frames go by.
+    EXPECT_EQ(process.buffers.size(), r.buffersUsed) << name << ": frames handed over in";
+    EXPECT_TRUE(out.bytesOut == Expected(g, input, frames)) << name << ": output differs";
   }
 }
 
@@ -257,9 +267,6 @@ TEST(FrameStreamTest, AFailedWriteStopsTheStreamThoughTheInputNeverEnds) {
     EXPECT_EQ(r.problem, "refused by the test") << name;
     EXPECT_EQ(r.framesWritten, 2u) << name;
     EXPECT_TRUE(out.bytesOut == Expected(g, input, 2)) << name;
-    // The reader may still be reading: the input stays open until it lets go.
-    EXPECT_FALSE(r.inputReleased) << name;
-    feeder.LeaveInputOpen();
   }
 }
 
@@ -274,8 +281,26 @@ TEST(FrameStreamTest, AFailedWriteBeforeTheEndOfInputIsWhatIsReported) {
   const StreamResult r = StreamFrames(
       g, feeder.Input(), out, [&](uint8_t* f) { process(f); }, [] {});
   EXPECT_EQ(r.end, StreamResult::End::WriteFailed);
+  EXPECT_EQ(r.problem, "refused by the test");
   EXPECT_EQ(r.framesWritten, 0u);
-  if (!r.inputReleased) feeder.LeaveInputOpen();
+}
+
+TEST(FrameStreamTest, AnInputThatCannotBeReadIsAReadFailure) {
+  // The writing end of a pipe, given as the input.
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+  const FrameGeometry g = Geometry(4, 4);
+  Collector out;
+  Processor process(g);
+  const StreamResult r = StreamFrames(
+      g, write, out, [&](uint8_t* f) { process(f); }, [] {});
+  CloseHandle(read);
+  CloseHandle(write);
+  EXPECT_EQ(r.end, StreamResult::End::ReadFailed);
+  EXPECT_EQ(r.problem.rfind("cannot read: ", 0), 0u) << "got: " << r.problem;
+  EXPECT_EQ(process.calls, 0u);
+  EXPECT_EQ(out.writes, 0u);
 }
 
 }  // namespace

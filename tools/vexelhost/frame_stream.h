@@ -1,7 +1,9 @@
-// Raw frames from a handle, through a processing step, to a sink, with
-// reading, processing and writing overlapped: a reader and a writer thread
-// around a small ring of frame buffers. The processing step runs on the
-// calling thread, so a plug-in sees every call from the thread that made it.
+// Raw frames from a handle, through a processing step, to a sink. The
+// calling thread reads and processes each frame, so a plug-in sees every
+// call from the thread that loaded it; a writer thread writes the frame
+// before it meanwhile. Between two pipes that keeps both of them moving: one
+// thread doing both in turn leaves the producer waiting while a frame goes
+// out and the consumer while the next comes in.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +17,7 @@
 #include "output_file.h"
 
 struct StreamLimits {
-  size_t maxBuffers = 4;                        // being read, processed, written, one spare
+  size_t maxBuffers = 3;                        // being read, being written, one spare
   uint64_t memoryBudget = uint64_t{128} << 20;  // bytes of frame buffers, but room for one always
 };
 
@@ -27,9 +29,6 @@ struct StreamResult {
   size_t truncatedBytes = 0;    // Truncated: how many of its bytes arrived
   std::string problem;          // ReadFailed, NoMemory, WriteFailed
   size_t buffersUsed = 0;       // frame buffers allocated over the whole stream
-  // False when the reader may still be waiting on the input (the output
-  // failed first): the caller must leave the input open.
-  bool inputReleased = true;
 };
 
 // Reads frames of `g` (tightly packed rows) from `input` until it ends,

@@ -135,7 +135,7 @@ int RunStream(PluginHost& host, const Options& options) {
       [&] { progress.Frame(); });
   progress.Done();
   // Closed before the output replaces a file: it may be that very file.
-  if (options.input != "-" && r.inputReleased) _close(fd);
+  if (options.input != "-") _close(fd);
   switch (r.end) {
     case StreamResult::End::Done:
       break;

@@ -31,9 +31,9 @@ bool OutputFile::Open(const std::string& path, std::string* problem) {
   }
   // Written with WriteFile, past the C runtime's buffering, which leaves a
   // character device unbuffered. Into a pipe in pieces of half what it
-  // holds: the reader drains one while the next goes in, where a whole frame
-  // at once keeps the writer waiting for the pipe to empty, over and over
-  // (measured: about a tenth faster at 1920x1080 between two pipes).
+  // holds: the consumer drains one while the next goes in, where a whole
+  // frame at once leaves the writer waiting for the pipe to empty before
+  // every further piece of it.
   handle_ = reinterpret_cast<void*>(_get_osfhandle(fd_));
   piece_ = GetFileType(handle_) == FILE_TYPE_PIPE ? kPipePiece : kLargestPiece;
   return true;
