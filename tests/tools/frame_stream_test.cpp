@@ -1,7 +1,6 @@
 // The stream of raw frames through its writer thread, with a stand-in for
-// the plug-in: frames of every
-// row layout, inputs that arrive in odd pieces, end early or never end,
-// outputs that fail.
+// the plug-in: frames of every row layout, inputs that arrive in odd
+// pieces, end early or never end, outputs that fail.
 #include <gtest/gtest.h>
 #include <windows.h>
 
