@@ -29,7 +29,6 @@ class PluginHost {
   bool Load(const std::string& path, std::string* problem);
 
   const std::vector<ChannelChoice>& Choices() const { return choices_; }
-  const std::string& EffectName() const { return effectName_; }
   std::string ChoiceName(int32_t value) const;
 
   void SetChannel(int32_t value);

@@ -79,8 +79,8 @@ TEST_P(FrameBounds, StepShorterThanTheRowIsRefused) {
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "came " << Describe(host.Codes());
 }
 
-// Where the step holds the row, frames are processed as before: 3 x width
-// bytes of each row masked, the rest of the step left alone.
+// Where the step holds the row, the frame is processed: 3 x width bytes of
+// each row masked, the rest of the step left alone.
 TEST_P(FrameBounds, StepThatHoldsTheRowIsProcessed) {
   struct Case {
     int32_t bytesPerPixel, width, height;
