@@ -50,10 +50,9 @@ bool CouldBecomeAllowed(const CallFrame& frame) {
 }
 
 std::string EndProblem(const CallFrame& frame) {
-  const bool fits =
-      frame.cut ? CouldBecomeAllowed(frame)
-                : std::find(frame.allowed.begin(), frame.allowed.end(), frame.got) !=
-                      frame.allowed.end();
+  const bool fits = frame.cut ? CouldBecomeAllowed(frame)
+                              : std::find(frame.allowed.begin(), frame.allowed.end(), frame.got) !=
+                                    frame.allowed.end();
   if (fits) return "";
   return frame.what + (frame.cut ? " (destroyed inside a handler)" : "") + " sent " +
          DescribeCodes(frame.got) + ", expected " + DescribeAllowed(frame.allowed);

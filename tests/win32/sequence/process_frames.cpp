@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostapi/frame_layout.h"
+
 namespace {
 
 struct Shape {
@@ -15,18 +17,30 @@ struct Shape {
 Shape RefusedShape(Random& random) {
   const int32_t w = random.Between(2, 40);
   switch (random.Below(12)) {
-    case 0: return {1, w, 3, false};
-    case 1: return {2, w, 2, false};
-    case 2: return {0, 5, 2, false};
-    case 3: return {-3, 5, 2, false};
-    case 4: return {3, 0, 2, false};
-    case 5: return {3, -7, 2, false};
-    case 6: return {3, 4, 0, false};
-    case 7: return {3, 4, -1, false};
-    case 8: return {3, 0x40000000, 1, false};
-    case 9: return {0x40000001, 4, 1, false};
-    case 10: return {3, 4, INT32_MIN, false};
-    default: return {3, 4, 2, true};
+    case 0:
+      return {1, w, 3, false};
+    case 1:
+      return {2, w, 2, false};
+    case 2:
+      return {0, 5, 2, false};
+    case 3:
+      return {-3, 5, 2, false};
+    case 4:
+      return {3, 0, 2, false};
+    case 5:
+      return {3, -7, 2, false};
+    case 6:
+      return {3, 4, 0, false};
+    case 7:
+      return {3, 4, -1, false};
+    case 8:
+      return {3, 0x40000000, 1, false};
+    case 9:
+      return {0x40000001, 4, 1, false};
+    case 10:
+      return {3, 4, INT32_MIN, false};
+    default:
+      return {3, 4, 2, true};
   }
 }
 
@@ -54,7 +68,7 @@ ProcessFrames::ProcessFrames(Random& random) {
     shape.bytesPerPixel = random.OneIn(4) ? random.Pick<int32_t>({4, 5, 6, 8}) : 3;
     shape.width = random.OneIn(8) ? random.Between(1, 700) : random.Between(1, 48);
     shape.height = random.Between(1, random.OneIn(8) ? 3 : 9);
-    step_ = (shape.bytesPerPixel * shape.width + 3) / 4 * 4;
+    step_ = RowStep(shape.bytesPerPixel, shape.width);
   } else {
     shape = RefusedShape(random);
     step_ = 64;  // the frames' real size; Process must not write a byte of them
@@ -62,7 +76,7 @@ ProcessFrames::ProcessFrames(Random& random) {
   width_ = shape.width;
   height_ = shape.height;
   inPlace_ = random.OneIn(4);
-  const size_t size = static_cast<size_t>(step_) * static_cast<size_t>(accepted_ ? height_ : 1);
+  const size_t size = FrameBytes(step_, accepted_ ? height_ : 1);
   in_ = std::make_unique<Placed>(Place(random, size, 0));
   in_->frame.FillPattern(static_cast<uint32_t>(random.Next()));
   if (!inPlace_) {

@@ -20,13 +20,32 @@ constexpr size_t kRecentSteps = 24;
 uint64_t g_seed = 0;
 char g_step[256] = "";
 
-const char* const kSlotNames[SlotCount] = {
-    "destructor", "GetName",   "ReservedA",     "Process",      "ReservedB",
-    "GetPinName", "Signal129", "Signal130",     "Forward2",     "Forward3",
-    "SetParameter", "GetParameter", "GetBufferRequirements", "GetWindow", "ReservedC",
-    "ReservedD",  "ReservedE", "SaveState",     "LoadState",    "ReservedF",
-    "ReservedG",  "ReservedH", "ReservedI",     "FormatChanged", "ReservedJ",
-    "RegisterParameters"};
+const char* const kSlotNames[SlotCount] = {"destructor",
+                                           "GetName",
+                                           "ReservedA",
+                                           "Process",
+                                           "ReservedB",
+                                           "GetPinName",
+                                           "Signal129",
+                                           "Signal130",
+                                           "Forward2",
+                                           "Forward3",
+                                           "SetParameter",
+                                           "GetParameter",
+                                           "GetBufferRequirements",
+                                           "GetWindow",
+                                           "ReservedC",
+                                           "ReservedD",
+                                           "ReservedE",
+                                           "SaveState",
+                                           "LoadState",
+                                           "ReservedF",
+                                           "ReservedG",
+                                           "ReservedH",
+                                           "ReservedI",
+                                           "FormatChanged",
+                                           "ReservedJ",
+                                           "RegisterParameters"};
 
 // How often each operation is picked; the destructor apart.
 constexpr uint32_t kSlotWeights[SlotCount] = {0, 1, 1, 8, 1, 2, 1, 1, 1, 1, 10, 3, 2,
@@ -51,7 +70,8 @@ std::string Hex(const void* p) {
 
 int32_t HeldChannel(const void* object) {
   int32_t channel;
-  std::memcpy(&channel, static_cast<const uint8_t*>(object) + field::kChannel, sizeof channel);
+  std::memcpy(&channel, static_cast<const uint8_t*>(object) + effect_field::kChannel,
+              sizeof channel);
   return channel;
 }
 
@@ -103,7 +123,8 @@ void CheckRegistration(const CallFrame& frame, const void* object, int32_t b) {
   const char* const labels[] = {"Blue", "Green", "Red"};
   for (int i = 0; i < 3 && problem.empty(); ++i) {
     const ParameterChoice& c = list->choices[i];
-    const auto* value = static_cast<const uint8_t*>(object) + field::kChoiceValues + 4 * (2 - i);
+    const auto* value =
+        static_cast<const uint8_t*>(object) + effect_field::kChoiceValues + 4 * (2 - i);
     if (std::strcmp(c.label, labels[i]) != 0 ||
         reinterpret_cast<const uint8_t*>(c.value) != value || *c.value != 2 - i) {
       problem = std::string("the choice ") + labels[i];
@@ -118,81 +139,115 @@ uint64_t RunningSeed() { return g_seed; }
 const char* RunningStep() { return g_step; }
 
 // The second thread: calls one object's channel operations and frames while
-// the dialog's thread goes on with everything else.
+// the dialog's thread goes on with everything else. Free, it makes its calls
+// at once; in step, only in the bursts the dialog's thread asks for and
+// waits for, so that a seed replays where they fall among the others.
 class SequenceRun::Worker {
  public:
-  Worker(Effect effect, uint64_t seed, int calls)
-      : effect_(effect), random_(seed), calls_(calls) {
+  Worker(Effect effect, uint64_t seed, int calls, bool inStep)
+      : effect_(effect), random_(seed), calls_(calls), inStep_(inStep) {
+    go_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    done_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     handle_ = CreateThread(nullptr, 0, &Worker::Run, this, 0, nullptr);
   }
   ~Worker() {
+    Stop();
     if (WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) TerminateThread(handle_, 1);
-    CloseHandle(handle_);
+    for (HANDLE h : {handle_, go_, done_}) CloseHandle(h);
   }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
-  HANDLE handle() const { return handle_; }
+
+  bool inStep() const { return inStep_; }
   const Effect& effect() const { return effect_; }
   int made() const { return made_; }
+  int frames() const { return frames_; }
+  // In step: `calls` calls, then back. False when they did not end in time.
+  bool Burst(int calls) {
+    burst_ = calls;
+    SetEvent(go_);
+    return WaitForSingleObject(done_, kWorkerEnds) == WAIT_OBJECT_0;
+  }
+  // Waits for the thread without dispatching; false when it did not end in time.
+  bool End(DWORD ms) {
+    Stop();
+    return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0;
+  }
 
  private:
   static DWORD WINAPI Run(void* self) {
     static_cast<Worker*>(self)->Body();
     return 0;
   }
+  void Stop() {
+    stop_ = true;
+    SetEvent(go_);
+  }
   void Body() {
-    for (; made_ < calls_; ++made_) {
-      CallFrame frame;
-      frame.object = effect_.object();
-      int32_t value = random_.OneIn(5) ? random_.AnyWord() : random_.Between(0, 2);
-      int32_t out = 0x5A5A5A5A;
-      std::unique_ptr<ProcessFrames> frames;
-      size_t slot;
-      std::vector<uint32_t> args;
-      switch (random_.Below(8)) {
-        case 4:
-          slot = SlotLoadState;
-          frame.allowed = {{14}};
-          if (!random_.OneIn(4)) frame.restore = value;
-          break;
-        case 5:
-          slot = SlotGetParameter;
-          args = {1, Word(&out)};
-          break;
-        case 6:
-          slot = SlotSaveState;
-          frame.allowed = {{13}};
-          frame.payload = [&frame](int32_t, int32_t, int32_t b) {
-            const int32_t saved = *At<const int32_t>(b);
-            if (saved < 0 || saved > 2) Fail(frame.what + " saved " + std::to_string(saved));
-          };
-          break;
-        case 7:
-          slot = SlotProcess;
-          frames = std::make_unique<ProcessFrames>(random_);
-          break;
-        default:
-          slot = SlotSetParameter;
-          args = {1, Word(&value), 0};
-          if (static_cast<uint32_t>(value) <= 2) frame.allowed.push_back(kChange);
-          break;
-      }
-      frame.what = std::string("the second thread's ") + kSlotNames[slot];
-      FrameDescriptor* inputs[1] = {frames ? frames->input() : nullptr};
-      FrameDescriptor* outputs[1] = {frames ? frames->output() : nullptr};
-      if (frames) args = {Word(inputs), Word(outputs), 0};
-      PushFrame(&frame);
-      const uint32_t result = effect_.Call(slot, args);
-      PopFrame();
-      if (std::string p = EndProblem(frame); !p.empty()) Fail(p);
-      if (slot == SlotGetParameter && (result != 0 || out < 0 || out > 2)) {
-        Fail(frame.what + " returned " + std::to_string(result) + " and the channel " +
-             std::to_string(out));
-      }
-      if (frames) {
-        if (std::string p = frames->Problem({0, 1, 2}); !p.empty()) {
-          Fail(frame.what + " of " + frames->what() + ": " + p);
-        }
+    if (!inStep_) {
+      for (int i = 0; i < calls_; ++i) OneCall();
+      return;
+    }
+    for (;;) {
+      WaitForSingleObject(go_, INFINITE);
+      if (stop_) return;
+      for (int i = 0; i < burst_; ++i) OneCall();
+      SetEvent(done_);
+    }
+  }
+  void OneCall() {
+    CallFrame frame;
+    frame.object = effect_.object();
+    int32_t value = random_.OneIn(5) ? random_.AnyWord() : random_.Between(0, 2);
+    int32_t out = 0x5A5A5A5A;
+    std::unique_ptr<ProcessFrames> frames;
+    size_t slot;
+    std::vector<uint32_t> args;
+    switch (random_.Below(8)) {
+      case 4:
+        slot = SlotLoadState;
+        frame.allowed = {{14}};
+        if (!random_.OneIn(4)) frame.restore = value;
+        break;
+      case 5:
+        slot = SlotGetParameter;
+        args = {Word(kChannelParameterId), Word(&out)};
+        break;
+      case 6:
+        slot = SlotSaveState;
+        frame.allowed = {{13}};
+        frame.payload = [&frame](int32_t, int32_t, int32_t b) {
+          const int32_t saved = *At<const int32_t>(b);
+          if (saved < 0 || saved > 2) Fail(frame.what + " saved " + std::to_string(saved));
+        };
+        break;
+      case 7:
+        slot = SlotProcess;
+        frames = std::make_unique<ProcessFrames>(random_);
+        break;
+      default:
+        slot = SlotSetParameter;
+        args = {Word(kChannelParameterId), Word(&value), 0};
+        if (static_cast<uint32_t>(value) <= 2) frame.allowed.push_back(kChange);
+        break;
+    }
+    frame.what = std::string("the second thread's ") + kSlotNames[slot];
+    FrameDescriptor* inputs[1] = {frames ? frames->input() : nullptr};
+    FrameDescriptor* outputs[1] = {frames ? frames->output() : nullptr};
+    if (frames) args = {Word(inputs), Word(outputs), 0};
+    PushFrame(&frame);
+    const uint32_t result = effect_.Call(slot, args);
+    PopFrame();
+    ++made_;
+    if (frames) ++frames_;
+    if (std::string p = EndProblem(frame); !p.empty()) Fail(p);
+    if (slot == SlotGetParameter && (result != 0 || out < 0 || out > 2)) {
+      Fail(frame.what + " returned " + std::to_string(result) + " and the channel " +
+           std::to_string(out));
+    }
+    if (frames) {
+      if (std::string p = frames->Problem({0, 1, 2}); !p.empty()) {
+        Fail(frame.what + " of " + frames->what() + ": " + p);
       }
     }
   }
@@ -200,12 +255,15 @@ class SequenceRun::Worker {
   Effect effect_;
   Random random_;
   int calls_;
+  bool inStep_;
   std::atomic<int> made_{0};
-  HANDLE handle_ = nullptr;
+  std::atomic<int> frames_{0};
+  std::atomic<int> burst_{0};
+  std::atomic<bool> stop_{false};
+  HANDLE go_ = nullptr, done_ = nullptr, handle_ = nullptr;
 };
 
-SequenceRun::SequenceRun(uint64_t seed, int calls)
-    : random_(seed), seed_(seed), calls_(calls) {
+SequenceRun::SequenceRun(uint64_t seed, int calls) : random_(seed), seed_(seed), calls_(calls) {
   g_seed = seed;
   answer11_ = random_.AnyWord();
   answer129_ = random_.AnyWord();
@@ -247,12 +305,14 @@ void SequenceRun::Step() {
   // steps after it, so a seed replays its calls.
   random_ = Random(seed_ ^ (0xD1B54A32D192ED03ull * ++steps_));
   if (live_.empty()) LoadEffect();
+  if (worker_ && worker_->inStep() && random_.OneIn(4)) Burst();
   const uint32_t roll = random_.Below(100);
   Live* live = AnyLive();
   if (roll < 60 || live == nullptr) {
-    if (live != nullptr) Operate(live->effect, random_.OneIn(30) ? SlotDestroy : RandomSlot(random_));
+    if (live != nullptr)
+      Operate(live->effect, random_.OneIn(30) ? SlotDestroy : RandomSlot(random_));
   } else if (roll < 70) {
-    const int id = random_.Between(kRedButton, kRedButton + 2);
+    const int id = random_.Between(IDC_RED_CHANNEL, IDC_RED_CHANNEL + 2);
     HWND dialog = live->dialog;
     if (random_.OneIn(8) && !dead_.empty()) {
       dialog = dead_[random_.Below(static_cast<uint32_t>(dead_.size()))].dialog;
@@ -337,6 +397,8 @@ void SequenceRun::ExpectChange(CallFrame& frame, const Live& live, int32_t v, bo
 
 uint32_t SequenceRun::Enter(CallFrame& frame, size_t slot, const std::vector<uint32_t>& args) {
   ++counts_.mainCalls;
+  if (!RunningFrames().empty()) ++counts_.inHandlers;
+  if (slot == SlotProcess) ++counts_.frames;
   SetCallMisalignment(random_.Pick<uint32_t>({0, 4, 8, 12}));
   Note(frame.what);
   PushFrame(&frame);
@@ -379,8 +441,8 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       std::memset(buffer, 0x5A, sizeof buffer);
       char expected[32];
       std::memcpy(expected, buffer, sizeof buffer);
-      if (kind == 0) std::memcpy(expected, "VideoInput", 11);
-      if (kind == 1) std::memcpy(expected, "RGBOut", 7);
+      if (kind == PinInput) std::memcpy(expected, "VideoInput", 11);
+      if (kind == PinOutput) std::memcpy(expected, "RGBOut", 7);
       frame.what += " (" + std::to_string(index) + ", " + std::to_string(kind) + ")";
       const uint32_t result = Enter(frame, slot, {Word(index), Word(kind), Word(buffer)});
       if ((result & 0xFF) != 1) fail("returned " + std::to_string(result & 0xFF) + ", expected 1");
@@ -397,29 +459,31 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       if (slot == SlotForward2 || slot == SlotForward3) args = {anyWord, anyWord ^ 0x55u};
       const uint32_t result = Enter(frame, slot, args);
       const auto answer = static_cast<uint32_t>(first ? answer129_ : answer130_);
-      if (result != answer) fail("returned " + std::to_string(result) + ", the host answered " +
-                                 std::to_string(answer));
+      if (result != answer)
+        fail("returned " + std::to_string(result) + ", the host answered " +
+             std::to_string(answer));
       break;
     }
     case SlotSetParameter: {
-      const int32_t id = random_.OneIn(5) ? random_.AnyWord() : 1;
+      const int32_t id = random_.OneIn(5) ? random_.AnyWord() : kChannelParameterId;
       int32_t value = random_.OneIn(4) ? random_.AnyWord() : random_.Between(0, 2);
       // Another id must not read the value: it gets an address no one may touch.
-      const void* at = id == 1 ? static_cast<const void*>(&value) : noAccess;
-      if (id == 1) ExpectChange(frame, live, value, static_cast<uint32_t>(value) <= 2, {});
+      const void* at = id == kChannelParameterId ? static_cast<const void*>(&value) : noAccess;
+      if (id == kChannelParameterId)
+        ExpectChange(frame, live, value, static_cast<uint32_t>(value) <= 2, {});
       frame.what += " (" + std::to_string(id) + ", " + std::to_string(value) + ")";
       Enter(frame, slot, {Word(id), Word(at), anyWord});
       break;
     }
     case SlotGetParameter: {
-      const int32_t id = random_.OneIn(4) ? random_.AnyWord() : 1;
+      const int32_t id = random_.OneIn(4) ? random_.AnyWord() : kChannelParameterId;
       int32_t out = 0x5A5A5A5A;
-      void* at = id == 1 ? static_cast<void*>(&out) : const_cast<void*>(noAccess);
+      void* at = id == kChannelParameterId ? static_cast<void*>(&out) : const_cast<void*>(noAccess);
       frame.what += " (" + std::to_string(id) + ")";
       const uint32_t result = Enter(frame, slot, {Word(id), Word(at)});
       if (result != 0) fail("returned " + std::to_string(result));
       const bool right = live.shared ? out >= 0 && out <= 2 : out == live.channel;
-      if (id == 1 && !right) {
+      if (id == kChannelParameterId && !right) {
         fail("gave the channel " + std::to_string(out) + ", expected " +
              (live.shared ? "0, 1 or 2" : std::to_string(live.channel)));
       }
@@ -427,7 +491,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
     }
     case SlotGetBufferRequirements: {
       const int32_t direction = random_.OneIn(4) ? random_.AnyWord() : random_.Between(0, 1);
-      const bool known = direction == 0 || direction == 1;
+      const bool known = direction == PinInput || direction == PinOutput;
       BufferRequirements record;
       std::memset(&record, 0xA5, sizeof record);
       BufferRequirements expected = record;
@@ -437,7 +501,8 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       if (known) frame.allowed = {{11}};
       void* at = known ? static_cast<void*>(&record) : const_cast<void*>(noAccess);
       frame.what += " (" + std::to_string(direction) + ")";
-      const auto result = static_cast<int32_t>(Enter(frame, slot, {anyWord, Word(direction), Word(at)}));
+      const auto result =
+          static_cast<int32_t>(Enter(frame, slot, {anyWord, Word(direction), Word(at)}));
       if (result != (known ? direction : -1)) fail("returned " + std::to_string(result));
       if (known && std::memcmp(&record, &expected, sizeof record) != 0) fail("wrong record");
       break;
@@ -456,13 +521,16 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
         size_t slot, words;
         uint32_t result;
       };
-      static const Reserved kReserved[] = {{SlotReservedC, 1, 0}, {SlotReservedD, 7, 1},
-                                           {SlotReservedE, 2, 1}, {SlotReservedI, 3, 0},
+      static const Reserved kReserved[] = {{SlotReservedC, 1, 0},
+                                           {SlotReservedD, 7, 1},
+                                           {SlotReservedE, 2, 1},
+                                           {SlotReservedI, 3, 0},
                                            {SlotReservedJ, 4, 0}};
       for (const Reserved& r : kReserved) {
         if (r.slot != slot) continue;
         std::vector<uint32_t> args;
-        for (size_t i = 0; i < r.words; ++i) args.push_back(static_cast<uint32_t>(random_.AnyWord()));
+        for (size_t i = 0; i < r.words; ++i)
+          args.push_back(static_cast<uint32_t>(random_.AnyWord()));
         const uint32_t result = Enter(frame, slot, args);
         if (result != r.result) fail("returned " + std::to_string(result));
       }
@@ -473,7 +541,9 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
     case SlotReservedF:
     case SlotReservedG:
     case SlotReservedH: {
-      const size_t words = slot == SlotReservedH ? 3 : slot == SlotReservedA || slot == SlotReservedB ? 0 : 2;
+      const size_t words = slot == SlotReservedH                            ? 3
+                           : slot == SlotReservedA || slot == SlotReservedB ? 0
+                                                                            : 2;
       std::vector<uint32_t> args;
       for (size_t i = 0; i < words; ++i) args.push_back(static_cast<uint32_t>(random_.AnyWord()));
       Enter(frame, slot, args);
@@ -484,8 +554,8 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       frame.payload = [this, &frame](int32_t, int32_t, int32_t b) {
         const int32_t saved = *At<const int32_t>(b);
         const Live* now = Find(frame.object);
-        const bool right = now == nullptr || now->shared ? saved >= 0 && saved <= 2
-                                                         : saved == now->channel;
+        const bool right =
+            now == nullptr || now->shared ? saved >= 0 && saved <= 2 : saved == now->channel;
         if (!right) Fail(frame.what + " saved the channel " + std::to_string(saved));
       };
       Enter(frame, slot, {});
@@ -550,8 +620,8 @@ void SequenceRun::CallProcess(CallFrame& frame, const Live& live) {
   frame.what += " of " + frames.what();
   FrameDescriptor* inputs[1] = {frames.input()};
   FrameDescriptor* outputs[1] = {frames.output()};
-  const uint32_t result = Enter(frame, SlotProcess, {Word(inputs), Word(outputs),
-                                                     static_cast<uint32_t>(random_.AnyWord())});
+  const uint32_t result = Enter(
+      frame, SlotProcess, {Word(inputs), Word(outputs), static_cast<uint32_t>(random_.AnyWord())});
   if (result != 1) Fail(frame.what + " returned " + std::to_string(result));
   const std::vector<int32_t> channels =
       live.shared ? std::vector<int32_t>{0, 1, 2} : std::vector<int32_t>{live.channel};
@@ -569,6 +639,7 @@ void SequenceRun::Destroy(Effect effect, uint32_t flags) {
   }
   CallFrame frame = FrameFor(live, "destructor (flags " + std::to_string(flags) + ")");
   ++counts_.mainCalls;
+  if (!RunningFrames().empty()) ++counts_.inHandlers, ++counts_.destroyedInHandlers;
   SetCallMisalignment(random_.Pick<uint32_t>({0, 4, 8, 12}));
   Note(frame.what);
   PushFrame(&frame);
@@ -615,10 +686,12 @@ void SequenceRun::GetInfoEffect() {
   char expectedName[16];
   std::memset(expectedName, 0x5A, sizeof expectedName);
   std::memcpy(expectedName, "Vexelchroma", 12);
-  const uint32_t expectedInfo[6] = {1, 1, 0xFFFFFFFF, 8, 2, 0xFFFFFFFF};
-  if (std::memcmp(name, expectedName, sizeof name) != 0 || kind != 75 ||
+  uint32_t expectedInfo[6];
+  std::memset(expectedInfo, 0xFF, sizeof expectedInfo);
+  for (const InfoWord& word : kEffectInfoWords) expectedInfo[word.index] = word.value;
+  if (std::memcmp(name, expectedName, sizeof name) != 0 || kind != kEffectKind ||
       (withInfo && std::memcmp(info, expectedInfo, sizeof info) != 0)) {
-    Fail("GetInfoEffect wrote other bytes than its name, 75 and 1, 1, 8, 2");
+    Fail("GetInfoEffect wrote other bytes than its name, its kind and info words");
   }
 }
 
@@ -648,11 +721,13 @@ void SequenceRun::ClickArrives(HWND button, const MSG* posted) {
   CallFrame frame;
   if (live != nullptr) {
     frame = FrameFor(*live, "click on " + std::to_string(id));
-    ExpectChange(frame, *live, id - kRedButton, true, {});
+    ExpectChange(frame, *live, id - IDC_RED_CHANNEL, true, {});
   } else {
     frame.what = "click on " + std::to_string(id) + " of a dialog whose object is gone";
   }
   ++counts_.mainCalls;
+  ++counts_.clicks;
+  if (!RunningFrames().empty()) ++counts_.inHandlers;
   Note(frame.what + (posted ? ", posted" : ""));
   PushFrame(&frame);
   {
@@ -711,7 +786,8 @@ void SequenceRun::OnMessage(void* from, int32_t code, int32_t a, int32_t b) {
     const int32_t v = frame.restore.value_or(0);
     const bool accepted = v >= 0 && v <= 2;
     if (testThread) {
-      if (const Live* live = Find(from); live != nullptr) ExpectChange(frame, *live, v, accepted, {14});
+      if (const Live* live = Find(from); live != nullptr)
+        ExpectChange(frame, *live, v, accepted, {14});
     } else if (accepted) {
       frame.allowed.push_back(Then({14}, kChange));
     }
@@ -736,9 +812,20 @@ void SequenceRun::InHandler(void* from) {
       Destroy(other->effect, static_cast<uint32_t>(random_.AnyWord()));
     }
   } else if (roll < 12) {
-    if (live != nullptr && live->dialog != nullptr) PostClick(live->dialog, random_.Between(kRedButton, kBlueButton));
+    if (live != nullptr && live->dialog != nullptr)
+      PostClick(live->dialog, random_.Between(IDC_RED_CHANNEL, IDC_BLUE_CHANNEL));
   } else if (roll < 13) {
-    if (live != nullptr && live->dialog != nullptr) Click(live->dialog, random_.Between(kRedButton, kBlueButton));
+    if (live != nullptr && live->dialog != nullptr)
+      Click(live->dialog, random_.Between(IDC_RED_CHANNEL, IDC_BLUE_CHANNEL));
+  } else if (roll < 16) {
+    if (worker_ && worker_->inStep()) Burst();
+  }
+}
+
+void SequenceRun::Burst() {
+  Note("the second thread's turn");
+  if (!worker_->Burst(random_.Between(1, 8))) {
+    Fail("the second thread's calls did not end within 10 s: one waited for the dialog's thread");
   }
 }
 
@@ -747,22 +834,23 @@ void SequenceRun::StartWorker() {
   if (live == nullptr) return;
   live->shared = true;
   ++workerPhase_;
-  Note("the second thread starts on " + Hex(live->effect.object()));
+  const bool inStep = random_.OneIn(2);
+  Note(std::string("the second thread starts ") + (inStep ? "in step" : "free") + " on " +
+       Hex(live->effect.object()));
   worker_ = std::make_unique<Worker>(live->effect, seed_ * 31 + static_cast<uint64_t>(workerPhase_),
-                                     random_.Between(20, 400));
+                                     random_.Between(20, 400), inStep);
 }
 
 void SequenceRun::EndWorker() {
   Note("the dialog's thread waits for the second thread");
   // Without dispatching: no call of the second thread may wait for this one.
-  if (WaitForSingleObject(worker_->handle(), kWorkerEnds) != WAIT_OBJECT_0) {
+  if (!worker_->End(kWorkerEnds)) {
     Fail("the second thread did not end within 10 s: it waited for the dialog's thread");
-    for (int i = 0; i < 200 && WaitForSingleObject(worker_->handle(), 10) != WAIT_OBJECT_0; ++i) {
-      Pump();
-    }
+    for (int i = 0; i < 200 && !worker_->End(10); ++i) Pump();
   }
   for (const std::string& failure : TakeFailures()) ADD_FAILURE() << failure;
   counts_.workerCalls += worker_->made();
+  counts_.frames += worker_->frames();
   if (Live* live = Find(worker_->effect().object()); live != nullptr) {
     live->shared = false;
     live->channel = HeldChannel(live->effect.object());
@@ -779,8 +867,8 @@ void SequenceRun::CheckQuiet() {
   Pump();
   for (const Live& live : live_) {
     if (live.effect.channel() != live.channel) {
-      Fail(Hex(live.effect.object()) + " holds the channel " + std::to_string(live.effect.channel()) +
-           ", expected " + std::to_string(live.channel));
+      Fail(Hex(live.effect.object()) + " holds the channel " +
+           std::to_string(live.effect.channel()) + ", expected " + std::to_string(live.channel));
     }
     if (live.dialog != nullptr && Checked(live.dialog) != OnlyChecked(live.channel)) {
       const std::vector<UINT> shown = Checked(live.dialog);

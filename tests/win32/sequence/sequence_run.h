@@ -22,6 +22,20 @@
 struct RunCounts {
   int mainCalls = 0;    // calls into the DLL from the dialog's thread, handlers' included
   int workerCalls = 0;  // from the second thread
+  int inHandlers = 0;   // of the main calls, made inside a handler of the host
+  int clicks = 0;
+  int destroyedInHandlers = 0;
+  int frames = 0;  // Process calls on either thread
+
+  RunCounts& operator+=(const RunCounts& other) {
+    mainCalls += other.mainCalls;
+    workerCalls += other.workerCalls;
+    inHandlers += other.inHandlers;
+    clicks += other.clicks;
+    destroyedInHandlers += other.destroyedInHandlers;
+    frames += other.frames;
+    return *this;
+  }
 };
 
 class SequenceRun {
@@ -76,6 +90,7 @@ class SequenceRun {
 
   // The second thread.
   void StartWorker();
+  void Burst();
   void EndWorker();
 
   // Once quiet: buttons, channels, dead objects' memory.

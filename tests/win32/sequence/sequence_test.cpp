@@ -1,6 +1,6 @@
 // Random sequences of calls into the real DLL, each from a seed printed on
-// failure. By default new seeds run for VX_SEQUENCE_SECONDS (8); with
-// VX_SEQUENCE_SEED one seed runs once, replaying its calls.
+// failure. New seeds run for VX_SEQUENCE_SECONDS (or VX_FUZZ_SECONDS, else
+// 8); with VX_SEQUENCE_SEED one seed runs once, replaying its calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -48,7 +48,9 @@ LONG CALLBACK ReportFault(EXCEPTION_POINTERS* e) {
 TEST(Sequence, RandomCallsKeepTheHostContract) {
   MarkTestThread();
   const char* replay = std::getenv("VX_SEQUENCE_SEED");
-  const auto seconds = static_cast<double>(Number("VX_SEQUENCE_SECONDS", 8));
+  // make fuzz gives every randomised test VX_FUZZ_SECONDS.
+  const auto seconds =
+      static_cast<double>(Number("VX_SEQUENCE_SECONDS", Number("VX_FUZZ_SECONDS", 8)));
   const auto calls = static_cast<int>(Number("VX_SEQUENCE_CALLS", 3000));
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
@@ -59,7 +61,7 @@ TEST(Sequence, RandomCallsKeepTheHostContract) {
   void* handler = AddVectoredExceptionHandler(1, ReportFault);
   const auto start = std::chrono::steady_clock::now();
   int runs = 0;
-  long long mainCalls = 0, workerCalls = 0;
+  RunCounts total;
   for (;;) {
     {
       SequenceRun run(seed, calls);
@@ -70,8 +72,7 @@ TEST(Sequence, RandomCallsKeepTheHostContract) {
                       << run.RecentSteps();
       }
       ++runs;
-      mainCalls += run.counts().mainCalls;
-      workerCalls += run.counts().workerCalls;
+      total += run.counts();
     }
     if (::testing::Test::HasFailure()) break;
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -80,9 +81,12 @@ TEST(Sequence, RandomCallsKeepTheHostContract) {
   }
   RemoveVectoredExceptionHandler(handler);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  std::printf("%d runs from seed 0x%llx: %lld calls on the dialog's thread, %lld on the second "
-              "thread, %.1f s\n",
-              runs, Printed(first), mainCalls, workerCalls, spent.count());
+  std::printf(
+      "%d runs from seed 0x%llx in %.1f s: %d calls on the dialog's thread (%d inside the "
+      "host's handlers, %d clicks, %d destructions inside handlers), %d on the second thread, "
+      "%d frames\n",
+      runs, Printed(first), spent.count(), total.mainCalls, total.inHandlers, total.clicks,
+      total.destroyedInHandlers, total.workerCalls, total.frames);
 }
 
 }  // namespace
