@@ -294,8 +294,11 @@ std::string SequenceRun::RecentSteps() const {
   return text;
 }
 
-void SequenceRun::Go() {
-  while (counts_.mainCalls < calls_ && !::testing::Test::HasFailure()) Step();
+void SequenceRun::Go(std::chrono::steady_clock::time_point until) {
+  while (counts_.mainCalls < calls_ && !::testing::Test::HasFailure() &&
+         std::chrono::steady_clock::now() < until) {
+    Step();
+  }
   EndRun();
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +46,8 @@ class SequenceRun {
   SequenceRun(const SequenceRun&) = delete;
   SequenceRun& operator=(const SequenceRun&) = delete;
 
-  // Until `calls` calls were made or the test failed.
-  void Go();
+  // Until `calls` calls were made, the test failed or `until` passed.
+  void Go(std::chrono::steady_clock::time_point until);
   RunCounts counts() const { return counts_; }
   // The last steps taken, oldest first, for a failure's report.
   std::string RecentSteps() const;

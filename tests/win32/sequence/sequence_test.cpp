@@ -59,13 +59,18 @@ TEST(Sequence, RandomCallsKeepTheHostContract) {
                       : Random(static_cast<uint64_t>(now.QuadPart) ^ GetCurrentProcessId()).Next();
   const uint64_t first = seed;
   void* handler = AddVectoredExceptionHandler(1, ReportFault);
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // A replay makes all its calls whatever the time.
+  const auto until = replay != nullptr ? Clock::time_point::max()
+                                       : start + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
   int runs = 0;
   RunCounts total;
   for (;;) {
     {
       SequenceRun run(seed, calls);
-      run.Go();
+      run.Go(until);
       if (::testing::Test::HasFailure()) {
         ADD_FAILURE() << "the run of seed 0x" << std::hex << seed << " failed; replay it with "
                       << "VX_SEQUENCE_SEED=0x" << seed << std::dec << ". Its last steps:\n"
@@ -75,12 +80,11 @@ TEST(Sequence, RandomCallsKeepTheHostContract) {
       total += run.counts();
     }
     if (::testing::Test::HasFailure()) break;
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (replay != nullptr || spent.count() >= seconds) break;
+    if (replay != nullptr || Clock::now() >= until) break;
     seed = Random(seed).Next();
   }
   RemoveVectoredExceptionHandler(handler);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> spent = Clock::now() - start;
   std::printf(
       "%d runs from seed 0x%llx in %.1f s: %d calls on the dialog's thread (%d inside the "
       "host's handlers, %d clicks, %d destructions inside handlers), %d on the second thread, "
