@@ -17,7 +17,7 @@ pipe_env=()
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
   native_args=(--benchmark_min_time=0.02 --benchmark_repetitions=2)
   win32_args=(--rounds 2 --sample-mib 8 --pairs 21)
-  win32_small_args=(--sizes 16x1,320x10,320x240 --rounds 2 --sample-mib 2 --pairs 5)
+  win32_small_args=(--sizes 16x1,320x10,160x120,320x240 --rounds 2 --sample-mib 2 --pairs 5)
   pipe_env=(PIPE_ROUNDS=2 PIPE_REPEATS=5)
 fi
 
@@ -28,8 +28,9 @@ cmake --preset win32 -B "$win32_dir" >/dev/null
 cmake --build "$win32_dir" --target vx_bench_win32 vexelhost vx_passthrough
 native=build/bench/bench/native/vx_bench_native
 frei0r=build/bench/bench/frei0r/vx_bench_frei0r
-# awk reads to the end: grep -m1 would leave dpkg writing into a closed pipe (pipefail).
-frei0r_peer=$(dpkg -L frei0r-plugins | awk '/\/G\.so$/ && !found { print; found = 1 }')
+# Where the bench tree's configure found frei0r-plugins' G, if it did.
+frei0r_peer=$(sed -n 's/^VX_FREI0R_PEER:FILEPATH=//p' build/bench/CMakeCache.txt)
+[ -f "$frei0r_peer" ] || frei0r_peer=
 rm -rf "$res"
 mkdir -p "$res"
 
@@ -50,10 +51,14 @@ echo "bench: native run"
 "$native" "${native_args[@]}" --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_out="$res/native.json" --benchmark_out_format=json >"$res/native.log"
-echo "bench: frei0r run"
-"$frei0r" --plugin build/bench/frei0r/vexelchroma.so --peer "$frei0r_peer" "${native_args[@]}" \
-  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_out="$res/frei0r.json" --benchmark_out_format=json >"$res/frei0r.log"
+if [ -n "$frei0r_peer" ]; then
+  echo "bench: frei0r run"
+  "$frei0r" --plugin build/bench/frei0r/vexelchroma.so --peer "$frei0r_peer" "${native_args[@]}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_out="$res/frei0r.json" --benchmark_out_format=json >"$res/frei0r.log"
+else
+  echo "bench: no G.so of frei0r-plugins found at configure time: the frei0r run is skipped"
+fi
 echo "bench: Windows-tree run under Wine"
 scripts/with-display.sh "$win32_dir/wineprefix" \
   cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"
@@ -67,4 +72,4 @@ echo "load_after: $(uptime | sed 's/.*load average: //')" >>"$res/context.txt"
 echo "bench: profiles"
 scripts/bench-profile.sh "$native" "$res/profile" "$(jq -r '.context.selected_form' "$res/native.json")" \
   >"$res/profile.md"
-scripts/bench-report.sh "$res"
+scripts/bench-report.py "$res"

@@ -1,15 +1,17 @@
 // f0r_update of vexelchroma.so against frei0r-plugins' own per-channel filter
 // G (same memory traffic: it writes its green byte into all three colour
-// bytes), both loaded with dlopen as a frei0r host loads them, and memcpy of
-// the same bytes, side by side in one run.
+// bytes), both loaded with dlopen as a frei0r host loads them, and memcpy and
+// a plain vector copy of the same bytes (the faster of the two is the
+// machine's limit), side by side in one run.
 //
 //   vx_bench_frei0r --plugin PATH --peer PATH [--pairs N] [Google Benchmark flags]
 //
-// Names: frei0r/<memcpy|vexelchroma|G>/<width>x<height>. Bytes per second
-// count the frame's bytes once (read once, written once). Before them, N
-// quick turns (default 201) of vexelchroma and memcpy per size go into the
-// context as "pair_vexelchroma_memcpy_<width>x<height>": the median and
-// quartiles of memcpy's time over vexelchroma's.
+// Names: frei0r/<memcpy|copy|vexelchroma|G>/<width>x<height>. Bytes per
+// second count the frame's bytes once (read once, written once). Before
+// them, N quick turns (default 201) of vexelchroma and the copies per size
+// go into the context as "limit_vexelchroma_<width>x<height>" (the faster
+// copy's time over vexelchroma's) and "memcpy_vexelchroma_<width>x<height>"
+// (memcpy's over vexelchroma's): median and quartiles each.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include "form_table.h"
 #include "frei0r_loader.h"
 #include "streaming.h"
+#include "vector_copy.h"
 
 namespace {
 
@@ -75,7 +78,8 @@ struct Plugin {
 };
 
 struct Case {
-  std::string method;  // "memcpy" or a plug-in's name
+  std::string method;  // "memcpy", "copy" or a plug-in's name
+  vector_copy::Copy copy = nullptr;  // the copies'
   const Plugin* plugin = nullptr;
   f0r_instance_t instance = nullptr;
   const Frames* frames = nullptr;
@@ -140,7 +144,7 @@ void Run(benchmark::State& state, const Case& c) {
   const Frames& f = *c.frames;
   if (c.plugin == nullptr) {
     for (auto _ : state) {
-      std::memcpy(f.out.get(), f.in.get(), f.bytes);
+      c.copy(f.out.get(), f.in.get(), f.bytes);
       benchmark::ClobberMemory();
     }
   } else {
@@ -158,38 +162,52 @@ void Run(benchmark::State& state, const Case& c) {
 void RunOnce(const Case& c, double time) {
   const Frames& f = *c.frames;
   if (c.plugin == nullptr) {
-    std::memcpy(f.out.get(), f.in.get(), f.bytes);
+    c.copy(f.out.get(), f.in.get(), f.bytes);
   } else {
     c.plugin->api.update(c.instance, time, f.input(), f.output());
   }
 }
 
-// The two in turns a few milliseconds apart, each first every other turn:
-// the machine's load then touches both alike, which the repetitions of the
-// benchmarks, seconds apart, do not ensure for frames that live in L3.
-std::string QuickTurns(const Case& memcpyCase, const Case& ours, size_t turns) {
-  using Clock = std::chrono::steady_clock;
-  const int frames = std::max(1, static_cast<int>((8u << 20) / memcpyCase.frames->bytes));
-  std::vector<double> ratio(turns);
-  for (size_t t = 0; t < turns; ++t) {
-    double seconds[2];
-    for (size_t k = 0; k < 2; ++k) {
-      const size_t which = (t + k) % 2;  // 0: memcpy
-      const Case& c = which == 0 ? memcpyCase : ours;
-      const Clock::time_point start = Clock::now();
-      for (int n = 0; n < frames; ++n) RunOnce(c, 0.04 * n);
-      seconds[which] = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    ratio[t] = seconds[0] / seconds[1];
-  }
+// "median q1 q3" of the ratios.
+std::string Quartiles(std::vector<double> ratio) {
   std::sort(ratio.begin(), ratio.end());
   const auto at = [&](double q) {
-    return ratio[static_cast<size_t>(q * static_cast<double>(turns - 1) + 0.5)];
+    return ratio[static_cast<size_t>(q * static_cast<double>(ratio.size() - 1) + 0.5)];
   };
   char text[64];
   std::snprintf(text, sizeof text, "%.3f %.3f %.3f", at(0.5), at(0.25), at(0.75));
   return text;
 }
+
+// vexelchroma and the copies (memcpy first) in turns a few milliseconds
+// apart, the order turning every time: the machine's load then touches them
+// alike, which the repetitions of the benchmarks, seconds apart, do not
+// ensure for frames that live in L3. Adds its two context entries.
+void QuickTurns(const std::vector<const Case*>& copies, const Case& ours, size_t turns) {
+  using Clock = std::chrono::steady_clock;
+  const int frames = std::max(1, static_cast<int>((8u << 20) / ours.frames->bytes));
+  std::vector<const Case*> cases(copies);
+  cases.push_back(&ours);
+  const size_t n = cases.size();
+  std::vector<double> toLimit(turns), toMemcpy(turns);
+  for (size_t t = 0; t < turns; ++t) {
+    std::vector<double> seconds(n);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t which = (t + k) % n;
+      const Clock::time_point start = Clock::now();
+      for (int f = 0; f < frames; ++f) RunOnce(*cases[which], 0.04 * f);
+      seconds[which] = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    toLimit[t] = *std::min_element(seconds.begin(), seconds.end() - 1) / seconds.back();
+    toMemcpy[t] = seconds[0] / seconds.back();
+  }
+  const FrameSize size = ours.frames->size;
+  const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+  benchmark::AddCustomContext("limit_vexelchroma_" + where, Quartiles(toLimit));
+  benchmark::AddCustomContext("memcpy_vexelchroma_" + where, Quartiles(toMemcpy));
+}
+
+void Memcpy(uint8_t* dst, const uint8_t* src, size_t bytes) { std::memcpy(dst, src, bytes); }
 
 }  // namespace
 
@@ -221,30 +239,39 @@ int main(int argc, char** argv) {
   Plugin plugins[2];
   if (!Load(ours, "vexelchroma", &plugins[0]) || !Load(peer, "G", &plugins[1])) return 1;
 
+  const vector_copy::Copy vectorCopy = vector_copy::Widest(ThisProcessorFeatures());
   std::vector<std::unique_ptr<Frames>> frames;
   std::vector<Case> cases;
   for (const FrameSize size : kSizes) {
     frames.push_back(std::make_unique<Frames>(size));
-    cases.push_back({"memcpy", nullptr, nullptr, frames.back().get()});
+    const size_t first = cases.size();
+    cases.push_back({"memcpy", Memcpy, nullptr, nullptr, frames.back().get()});
+    if (vectorCopy != nullptr) {
+      cases.push_back({"copy", vectorCopy, nullptr, nullptr, frames.back().get()});
+    }
+    const size_t copies = cases.size() - first;
     for (const Plugin& p : plugins) {
       f0r_instance_t instance = p.api.construct(size.width, size.height);
       if (instance == nullptr) {
         std::fprintf(stderr, "%s refused %ux%u\n", p.name.c_str(), size.width, size.height);
         return 1;
       }
-      cases.push_back({p.name, &p, instance, frames.back().get()});
+      cases.push_back({p.name, nullptr, &p, instance, frames.back().get()});
     }
-    if (!KeepsRed(cases[cases.size() - 2])) return 1;
-    benchmark::AddCustomContext(
-        "pair_vexelchroma_memcpy_" + std::to_string(size.width) + "x" + std::to_string(size.height),
-        QuickTurns(cases[cases.size() - 3], cases[cases.size() - 2], static_cast<size_t>(pairs)));
+    const Case& vexelchroma = cases[first + copies];
+    if (!KeepsRed(vexelchroma)) return 1;
+    std::vector<const Case*> copyCases;
+    for (size_t k = first; k < first + copies; ++k) copyCases.push_back(&cases[k]);
+    QuickTurns(copyCases, vexelchroma, static_cast<size_t>(pairs));
   }
   for (const Case& c : cases) {
     const std::string name = "frei0r/" + c.method + "/" + std::to_string(c.frames->size.width) +
                              "x" + std::to_string(c.frames->size.height);
     benchmark::RegisterBenchmark(name.c_str(), [&c](benchmark::State& state) { Run(state, c); });
   }
-  benchmark::AddCustomContext("methods", "memcpy vexelchroma G");
+  benchmark::AddCustomContext("methods",
+                              vectorCopy != nullptr ? "memcpy copy vexelchroma G" : "memcpy vexelchroma G");
+  benchmark::AddCustomContext("copy", vector_copy::Describe(vectorCopy));
   benchmark::AddCustomContext("plugin", ours);
   benchmark::AddCustomContext("peer", peer);
   benchmark::AddCustomContext("form", ChosenForm());

@@ -1,10 +1,12 @@
-// Frame throughput of the AndConstC3 forms against memcpy of the same bytes
-// (the bandwidth limit), a per-byte loop and OpenCV's bitwise_and, and of the
-// AndConstC4 forms against memcpy of their own frames, all in one run so that
-// their ratios hold whatever the machine is doing.
+// Frame throughput of the AndConstC3 forms against the copies of the same
+// bytes (memcpy and a plain vector copy: the faster is the machine's limit),
+// a per-byte loop and OpenCV's bitwise_and, and of the AndConstC4 forms
+// against the copies of their own frames, all in one run so that their
+// ratios hold whatever the machine is doing.
 //
 // Names: frame/<method>/<width>x<height>/<aligned|unaligned>/<distinct|equal|none>
-// for three-byte pixels, frame4/... for four-byte pixels.
+// for three-byte pixels, frame4/... for four-byte pixels; the copies have
+// the mask "none".
 // Bytes per second count the frame's bytes once (read once, written once).
 
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "hostapi/frame_layout.h"
 #include "per_byte.h"
 #include "streaming.h"
+#include "vector_copy.h"
 
 namespace {
 
@@ -155,20 +158,40 @@ void SetThroughput(benchmark::State& state, const Frames& f) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
 }
 
+void Memcpy(uint8_t* dst, const uint8_t* src, size_t bytes) { std::memcpy(dst, src, bytes); }
+
+struct Copy {
+  const char* name;
+  vector_copy::Copy copy;
+};
+
+// memcpy, and the vector copy where the processor has one.
+std::vector<Copy> Copies() {
+  std::vector<Copy> copies{{"memcpy", Memcpy}};
+  if (const auto copy = vector_copy::Widest(ThisProcessorFeatures())) {
+    copies.push_back({"copy", copy});
+  }
+  return copies;
+}
+
 void RegisterFrames(const char* group, int32_t pixelBytes, const std::vector<Method>& methods,
                     const uint8_t* distinct, const uint8_t* equal) {
   for (const FrameSize size : kSizes) {
     for (const bool aligned : {true, false}) {
       const std::string where = SizeName(size) + (aligned ? "/aligned" : "/unaligned");
-      benchmark::RegisterBenchmark((std::string(group) + "/memcpy/" + where + "/none").c_str(),
-                                   [size, aligned, pixelBytes](benchmark::State& state) {
-                                     const Frames& f = FramesFor(size, aligned, pixelBytes);
-                                     for (auto _ : state) {
-                                       std::memcpy(f.dst(), f.source, f.bytes);
-                                       benchmark::ClobberMemory();
-                                     }
-                                     SetThroughput(state, f);
-                                   });
+      for (const Copy& c : Copies()) {
+        const vector_copy::Copy copy = c.copy;
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/" + c.name + "/" + where + "/none").c_str(),
+            [size, aligned, pixelBytes, copy](benchmark::State& state) {
+              const Frames& f = FramesFor(size, aligned, pixelBytes);
+              for (auto _ : state) {
+                copy(f.dst(), f.source, f.bytes);
+                benchmark::ClobberMemory();
+              }
+              SetThroughput(state, f);
+            });
+      }
       for (const Method& m : methods) {
         for (const bool isEqual : {false, true}) {
           const uint8_t* mask = isEqual ? equal : distinct;
@@ -244,11 +267,11 @@ bool OutputsAgree() {
 // Runs one case a fixed number of times outside Google Benchmark, for
 // callgrind (--toggle-collect=*ProfileFrames*) and perf: counts per frame
 // then come out exact.
-__attribute__((noinline)) void ProfileFrames(const Method& m, const Frames& f, const uint8_t* mask,
-                                             int frames) {
+__attribute__((noinline)) void ProfileFrames(const Method& m, vector_copy::Copy copy,
+                                             const Frames& f, const uint8_t* mask, int frames) {
   for (int n = 0; n < frames; ++n) {
     if (m.form == nullptr) {
-      std::memcpy(f.dst(), f.source, f.bytes);
+      copy(f.dst(), f.source, f.bytes);
     } else {
       m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
     }
@@ -269,11 +292,15 @@ int Profile(int argc, char** argv) {
   const uint8_t* mask = std::string(argv[5]) == "equal" ? kEqualMask : kDistinctMask;
   const int frames = std::atoi(argv[6]);
   std::vector<Method> methods = Methods();
-  methods.push_back({"memcpy", nullptr});
+  for (const Copy& c : Copies()) methods.push_back({c.name, nullptr});
   for (const Method& m : methods) {
     if (m.name != method) continue;
+    vector_copy::Copy copy = Memcpy;
+    for (const Copy& c : Copies()) {
+      if (m.form == nullptr && m.name == c.name) copy = c.copy;
+    }
     const Frames& f = FramesFor(size, aligned);
-    ProfileFrames(m, f, mask, frames);
+    ProfileFrames(m, copy, f, mask, frames);
     std::printf("%s %dx%d %s %s: %d frames of %zu bytes\n", method.c_str(), size.width, size.height,
                 argv[4], argv[5], frames, f.bytes);
     return 0;
@@ -289,12 +316,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--profile") return Profile(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::string copies;
+  for (const Copy& c : Copies()) copies += (copies.empty() ? "" : " ") + std::string(c.name);
   std::string forms;
-  for (const Method& m : Methods()) forms += (forms.empty() ? "" : " ") + m.name;
-  benchmark::AddCustomContext("methods", "memcpy " + forms);
+  for (const Method& m : Methods()) forms += " " + m.name;
+  benchmark::AddCustomContext("methods", copies + forms);
   std::string forms4;
   for (const Method& m : FourByteMethods()) forms4 += (forms4.empty() ? "" : " ") + m.name;
-  benchmark::AddCustomContext("methods4", "memcpy " + forms4);
+  benchmark::AddCustomContext("methods4", copies + " " + forms4);
   // The forms of kForms timed, by their names: the report lists no forms of its own.
   std::string named;
   for (const Method& m : Methods()) {
@@ -303,6 +332,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("forms", named);
   benchmark::AddCustomContext("forms4", forms4);
   std::printf("# forms: %s\n# forms4: %s\n", named.c_str(), forms4.c_str());
+  benchmark::AddCustomContext("copy",
+                              vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("opencv", CV_VERSION);
   benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));

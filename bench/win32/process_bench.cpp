@@ -1,6 +1,7 @@
 // Frame throughput through the product: Vexelchroma.dll loaded as a host
 // loads it, Process called per frame, against memcpy of the same bytes in the
-// same 32-bit process. "process" runs the form the library chooses itself;
+// same 32-bit process and a plain vector copy (the faster of the two copies
+// is the machine's limit). "process" runs the form the library chooses itself;
 // "process-<form>" runs a copy of the library loaded with that form forced
 // through VEXELCHROMA_FORM (each copy is a module of its own, so each keeps
 // its own choice), for every form this processor can run. The "-direct"
@@ -22,7 +23,8 @@
 // Prints CSV on stdout (lines starting with # are context): per method its
 // fastest and median sample, and the median over rounds of its ratio to
 // memcpy and to the selected form called directly, each taken within one
-// round.
+// round; then the quick turns ("pair:" and "limit:" lines, see PrintPairs
+// and PrintLimit).
 //
 // Usage: vx_bench_win32 [--smoke] [--rounds N] [--sample-mib N] [--pairs N]
 //                       [--placements N] [--destination-offset N] [--sizes WxH,...]
@@ -48,6 +50,7 @@
 #include "hostkit/frames.h"
 #include "hostkit/plugin_module.h"
 #include "streaming.h"
+#include "vector_copy.h"
 
 namespace {
 
@@ -163,10 +166,13 @@ void CloseEffect(Effect& effect) {
 
 const uint8_t kRedMask[3] = {0x00, 0x00, 0xFF};  // what Process builds for red
 
+void Memcpy(uint8_t* dst, const uint8_t* src, size_t bytes) { std::memcpy(dst, src, bytes); }
+
 struct Method {
   std::string name;
-  AndConstC3Form form;   // called directly; null: memcpy or Process
-  const Effect* effect;  // Process of this library; null: memcpy or a direct call
+  AndConstC3Form form;               // called directly; null: a copy or Process
+  const Effect* effect;              // Process of this library; null: a copy or a direct call
+  vector_copy::Copy copy = nullptr;  // a copy of the frame's bytes
 };
 
 // What the attach code chooses, worked out by the same code linked here.
@@ -178,9 +184,9 @@ int32_t SelectedVariant() {
 
 // memcpy, the library's own choice, this program's dispatch entry, then every
 // form this processor can run through a library copy with the form forced,
-// then called directly.
+// then called directly, and last the vector copy.
 std::vector<Method> Methods(const std::vector<Effect>& effects) {
-  std::vector<Method> methods{{"memcpy", nullptr, nullptr},
+  std::vector<Method> methods{{"memcpy", nullptr, nullptr, Memcpy},
                               {"process", nullptr, &effects[0]},
                               {"dispatch", AndConstC3, nullptr}};
   for (size_t i = 1; i < effects.size(); ++i) {
@@ -192,6 +198,9 @@ std::vector<Method> Methods(const std::vector<Effect>& effects) {
       methods.push_back(
           {std::string(form.name) + "-direct", AndConstC3Variants[form.variant], nullptr});
     }
+  }
+  if (const vector_copy::Copy copy = vector_copy::Widest(features)) {
+    methods.push_back({"copy", nullptr, nullptr, copy});
   }
   return methods;
 }
@@ -248,7 +257,7 @@ void RunOnce(const Method& m, Frames& f) {
   } else if (m.form != nullptr) {
     m.form(f.source(), f.step(), kRedMask, f.destination(), f.step(), f.width(), f.height());
   } else {
-    std::memcpy(f.destination(), f.source(), f.bytes());
+    m.copy(f.destination(), f.source(), f.bytes());
   }
 }
 
@@ -263,7 +272,7 @@ bool OutputsAgree(const std::vector<Method>& methods) {
       AndConstC3Portable(f.source(), f.step(), kRedMask, expected.data(), f.step(), f.width(),
                          f.height());
       for (const Method& m : methods) {
-        if (m.form == nullptr && m.effect == nullptr) continue;  // memcpy
+        if (m.copy != nullptr) continue;
         std::memset(f.destination(), 0xA5, f.bytes());
         RunOnce(m, f);
         if (std::memcmp(f.destination(), expected.data(), f.bytes()) != 0) {
@@ -304,25 +313,18 @@ std::string WineVersion() {
   return version != nullptr ? version() : "none";
 }
 
-// Process (of the library's own choice, and of the copy with that form
-// forced) and the dispatch entry against the selected form called directly,
-// in quick turns (a few milliseconds apart at most, so that the machine's
-// load is nearly the same for all), the order turning every time.
-// Prints, per method against the last, the median of the time ratios
-// (direct / method: above 1, the method is faster) and their quartiles, as
-// "pair:METHOD/DIRECT,size,source,median,q1,q3,count,lowest,highest" lines,
-// the last two the lowest and highest median of one placement.
-// Turns go through the placements in blocks of every order.
-void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& which,
-                const Placements& placements, size_t pairs, FrameSize size, bool aligned) {
-  constexpr double kPairSampleBytes = 8.0 * 1024 * 1024;
+// seconds[j][p]: the time of turn p of methods[which[j]], about 8 MiB of
+// frames. Turns go through the placements in blocks of every order.
+std::vector<std::vector<double>> TimeTurns(const std::vector<Method>& methods,
+                                           const std::vector<size_t>& which,
+                                           const Placements& placements, size_t turns) {
+  constexpr double kTurnBytes = 8.0 * 1024 * 1024;
   const double bytes = static_cast<double>(placements[0]->bytes());
-  const int frames = std::max(1, static_cast<int>(kPairSampleBytes / bytes));
+  const int frames = std::max(1, static_cast<int>(kTurnBytes / bytes));
   const size_t n = which.size();
-  const size_t block = 2 * n;
-  std::vector<std::vector<double>> seconds(n, std::vector<double>(pairs));
-  for (size_t p = 0; p < pairs; ++p) {
-    Frames& f = *placements[p / block % placements.size()];
+  std::vector<std::vector<double>> seconds(n, std::vector<double>(turns));
+  for (size_t p = 0; p < turns; ++p) {
+    Frames& f = *placements[p / (2 * n) % placements.size()];
     for (size_t i = 0; i < n; ++i) {
       // Each first and last in turn, forwards and backwards.
       const size_t j = (p / n % 2 == 0) ? (p + i) % n : (p + n - i) % n;
@@ -334,6 +336,22 @@ void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& w
       seconds[j][p] = Seconds(t0, t1);
     }
   }
+  return seconds;
+}
+
+// Process (of the library's own choice, and of the copy with that form
+// forced) and the dispatch entry against the selected form called directly,
+// in quick turns (a few milliseconds apart at most, so that the machine's
+// load is nearly the same for all), the order turning every time.
+// Prints, per method against the last, the median of the time ratios
+// (direct / method: above 1, the method is faster) and their quartiles, as
+// "pair:METHOD/DIRECT,size,source,median,q1,q3,count,lowest,highest" lines,
+// the last two the lowest and highest median of one placement.
+void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& which,
+                const Placements& placements, size_t pairs, FrameSize size, bool aligned) {
+  const size_t n = which.size();
+  const size_t block = 2 * n;
+  const std::vector<std::vector<double>> seconds = TimeTurns(methods, which, placements, pairs);
   const std::vector<double>& direct = seconds[n - 1];
   for (size_t j = 0; j + 1 < n; ++j) {
     std::vector<double> ratio(pairs);
@@ -352,6 +370,37 @@ void PrintPairs(const std::vector<Method>& methods, const std::vector<size_t>& w
                 methods[which[n - 1]].name.c_str(), size.width, size.height,
                 aligned ? "aligned" : "unaligned", Median(ratio), Quantile(ratio, 0.25),
                 Quantile(ratio, 0.75), static_cast<unsigned>(pairs), lowest, highest);
+  }
+}
+
+// Every Process method (the library's choice and each forced form) against
+// the limit, in quick turns with memcpy and the vector copy: per turn, the
+// faster copy's time over the method's. Prints
+// "limit:METHOD,size,source,median,q1,q3,memcpy_median,memcpy_q1,memcpy_q3"
+// (the last three against memcpy alone), the two copies' lines too.
+void PrintLimit(const std::vector<Method>& methods, const Placements& placements, size_t turns,
+                FrameSize size, bool aligned) {
+  std::vector<size_t> which;
+  for (size_t k = 0; k < methods.size(); ++k) {
+    if (methods[k].effect != nullptr) which.push_back(k);
+  }
+  const size_t memcpyAt = which.size();
+  which.push_back(0);
+  const size_t copy = MethodNamed(methods, "copy");
+  if (copy < methods.size()) which.push_back(copy);
+  const std::vector<std::vector<double>> seconds = TimeTurns(methods, which, placements, turns);
+  std::vector<double> limit(seconds[memcpyAt]);
+  for (size_t p = 0; p < turns; ++p) limit[p] = std::min(limit[p], seconds.back()[p]);
+  for (size_t j = 0; j < which.size(); ++j) {
+    std::vector<double> toLimit(turns), toMemcpy(turns);
+    for (size_t p = 0; p < turns; ++p) {
+      toLimit[p] = limit[p] / seconds[j][p];
+      toMemcpy[p] = seconds[memcpyAt][p] / seconds[j][p];
+    }
+    std::printf("limit:%s,%dx%d,%s,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", methods[which[j]].name.c_str(),
+                size.width, size.height, aligned ? "aligned" : "unaligned", Median(toLimit),
+                Quantile(toLimit, 0.25), Quantile(toLimit, 0.75), Median(toMemcpy),
+                Quantile(toMemcpy, 0.25), Quantile(toMemcpy, 0.75));
   }
 }
 
@@ -434,6 +483,7 @@ int main(int argc, char** argv) {
   std::printf("# destination_offset: %u\n", static_cast<unsigned>(destinationOffset));
   std::printf("# pairs: %u\n", static_cast<unsigned>(pairs));
   std::printf("# placements: %u\n", static_cast<unsigned>(placementCount));
+  std::printf("# copy: %s\n", vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
   std::printf(
       "method,size,source,ns_per_frame,bytes_per_frame,gb_per_s,ratio_to_memcpy,median_ns,"
       "round_ratio_to_memcpy,round_ratio_to_selected_direct\n");
@@ -490,9 +540,9 @@ int main(int argc, char** argv) {
         which.push_back(2);  // dispatch
         which.push_back(selectedDirect);
         PrintPairs(methods, which, placements, pairs, size, offset == 0);
-        // The goals against memcpy, in the same quick turns.
-        PrintPairs(methods, {1, selectedDirect, 0}, placements, pairs, size, offset == 0);
       }
+      // Frames of a few pixels time the call, not the bytes: no limit for them.
+      if (bytes >= 4096) PrintLimit(methods, placements, pairs, size, offset == 0);
       std::fflush(stdout);
     }
   }
