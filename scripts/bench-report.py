@@ -23,14 +23,9 @@ ROOT = Path(__file__).resolve().parent.parent
 COPIES = ("memcpy", "copy")
 
 
-def read_context(path):
-    pairs = (line.split(": ", 1) for line in path.read_text().splitlines() if ": " in line)
-    return {k.strip(): v.strip() for k, v in pairs}
-
-
-def meta(lines):
-    """The "# key: value" lines of a bench's CSV output."""
-    return dict(l[2:].split(": ", 1) for l in lines if l.startswith("# ") and ": " in l)
+def fields(lines, prefix="# "):
+    """The "key: value" lines, after the prefix that marks them."""
+    return dict(l[len(prefix):].split(": ", 1) for l in lines if l.startswith(prefix) and ": " in l)
 
 
 def unique(items):
@@ -83,7 +78,7 @@ def limit_cells(gbps, where, methods, mask=()):
     for m in methods:
         v = gbps.get((m, *where, *mask))
         cells.append(f"{v:.1f} ({v / limit:.2f})" if v else "–")
-    return cells, limit
+    return cells
 
 
 NATIVE_METHODS = {"frame": "methods", "frame4": "methods4"}
@@ -95,8 +90,7 @@ def native_table(native, group, mask):
     rows = []
     for size in native.sizes(group):
         for source in ("aligned", "unaligned"):
-            cells, _ = limit_cells(gbps, (size, source), methods, (mask,))
-            rows.append([size, source, *cells])
+            rows.append([size, source, *limit_cells(gbps, (size, source), methods, (mask,))])
     return table(["size", "source", "memcpy GB/s", "copy GB/s", *methods], rows)
 
 
@@ -105,7 +99,7 @@ class Win32:
 
     def __init__(self, path):
         lines = path.read_text().splitlines()
-        self.context = meta(lines)
+        self.context = fields(lines)
         body = [l for l in lines if l and not l.startswith(("#", "pair:", "limit:"))]
         self.rows = list(csv.DictReader(body))
         self.pairs = [l[5:].split(",") for l in lines if l.startswith("pair:")]
@@ -113,8 +107,8 @@ class Win32:
         self.gbps = {(r["method"], r["size"], r["source"]): float(r["gb_per_s"]) for r in self.rows}
         self.ns = {(r["method"], r["size"], r["source"]): float(r["ns_per_frame"]) for r in self.rows}
 
-    def sizes(self, lines=None):
-        return unique(r[1] for r in lines) if lines is not None else unique(r["size"] for r in self.rows)
+    def sizes(self):
+        return unique(r["size"] for r in self.rows)
 
     def methods(self, keep):
         return [m for m in unique(r["method"] for r in self.rows) if keep(m) and m not in COPIES]
@@ -124,8 +118,7 @@ class Win32:
         rows = []
         for size in sizes or self.sizes():
             for source in ("aligned", "unaligned"):
-                cells, _ = limit_cells(self.gbps, (size, source), methods)
-                rows.append([size, source, *cells])
+                rows.append([size, source, *limit_cells(self.gbps, (size, source), methods)])
         return table(["size", "source", "memcpy GB/s", "copy GB/s", *methods], rows)
 
 
@@ -162,7 +155,7 @@ def frei0r_section(path, ctx):
     gbps = {k[1:]: v for k, v in data.gbps.items()}
     rows = []
     for size in data.sizes("frei0r"):
-        cells, _ = limit_cells(gbps, (size,), methods)
+        cells = limit_cells(gbps, (size,), methods)
         turns = [data.context.get(f"{k}_vexelchroma_{size}", "? ? ?").split() for k in ("limit", "memcpy")]
         rows.append([size, "", *cells, f"**{turns[0][0]}** ({turns[0][1]}–{turns[0][2]})",
                      f"{turns[1][0]} ({turns[1][1]}–{turns[1][2]})"])
@@ -183,7 +176,7 @@ the last two columns. vexelchroma runs {c.get('form', 'the form its f0r_init pic
 
 def pipe_section(path):
     lines = path.read_text().splitlines()
-    info = meta(lines)
+    info = fields(lines)
     fps = {}
     for r in csv.DictReader(l for l in lines if not l.startswith("#")):
         fps.setdefault(r["method"], {})[r["round"]] = float(r["frames_per_second"])
@@ -263,11 +256,11 @@ def chart(res, native, win32, frei0r_path, png):
 def main():
     res = Path(sys.argv[1]).resolve()
     md, png = ROOT / "docs" / "benchmarks.md", ROOT / "docs" / "benchmarks.png"
-    ctx = read_context(res / "context.txt")
+    ctx = fields((res / "context.txt").read_text().splitlines(), "")
     native = Native(res / "native.json")
     win32 = Win32(res / "win32.csv")
     small = Win32(res / "win32-small.csv") if (res / "win32-small.csv").exists() else None
-    limits = win32.limit + (small.limit if small else [])
+    limits = (small.limit if small else []) + win32.limit  # the main run's where both have a size
     nc, wc = native.context, win32.context
     chart(res, native, limits, res / "frei0r.json", png)
 
