@@ -17,15 +17,16 @@
 namespace vector_copy {
 
 // Each a loop the compiler keeps as written: a copy loop it recognised would
-// become a memcpy call, timing memcpy twice. The tail is memcpy's.
-__attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) inline void Avx2(
-    uint8_t* dst, const uint8_t* src, size_t bytes) {
+// become a memcpy call, timing memcpy twice, and the empty asm that holds the
+// vectors in registers keeps it from recognising one. The tail is memcpy's.
+__attribute__((target("avx2"))) inline void Avx2(uint8_t* dst, const uint8_t* src, size_t bytes) {
   size_t i = 0;
   for (; i + 128 <= bytes; i += 128) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+    __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 64));
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 96));
+    __asm__("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), a);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 64), c);
@@ -34,14 +35,14 @@ __attribute__((target("avx2"), optimize("no-tree-loop-distribute-patterns"))) in
   std::memcpy(dst + i, src + i, bytes - i);
 }
 
-__attribute__((target("sse2"), optimize("no-tree-loop-distribute-patterns"))) inline void Sse2(
-    uint8_t* dst, const uint8_t* src, size_t bytes) {
+__attribute__((target("sse2"))) inline void Sse2(uint8_t* dst, const uint8_t* src, size_t bytes) {
   size_t i = 0;
   for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+    __asm__("" : "+x"(a), "+x"(b), "+x"(c), "+x"(d));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
