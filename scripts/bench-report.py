@@ -156,9 +156,9 @@ def frei0r_section(path, ctx):
     rows = []
     for size in data.sizes("frei0r"):
         cells = limit_cells(gbps, (size,), methods)
-        turns = [data.context.get(f"{k}_vexelchroma_{size}", "? ? ?").split() for k in ("limit", "memcpy")]
-        rows.append([size, "", *cells, f"**{turns[0][0]}** ({turns[0][1]}–{turns[0][2]})",
-                     f"{turns[1][0]} ({turns[1][1]}–{turns[1][2]})"])
+        turns = [[f"{float(x):.2f}" for x in data.context.get(f"{k}_vexelchroma_{size}", "0 0 0").split()]
+                 for k in ("limit", "memcpy")]
+        rows.append([size, "", *cells, *(f"{t[0]} ({t[1]}–{t[2]})" for t in turns)])
     c = data.context
     return f"""## frei0r: vexelchroma.so and frei0r-plugins' G through f0r_update
 
