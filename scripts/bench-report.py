@@ -196,7 +196,8 @@ read and times from its first byte to the end. Each run passes {frames} frames
 ({frames * int(w) * int(h) * 3 / 1e9:.1f} GB); {info['rounds']} rounds, every filter once a round, each
 round starting with another. The filters (scripts/bench-pipe.sh): `vexelhost` (`--channel green`, the DLL's
 `Process`), `passthrough` (a one-thread stdin-to-stdout copy built with vexelhost's toolchain, 64 KiB blocks;
-`passthrough-frame`: one-frame blocks), `lutrgb` (ffmpeg keeping green). The ratio is taken within each
+`passthrough-frame`: one-frame blocks), `lutrgb` (ffmpeg keeping green); any other name is another
+vexelhost build given in `PIPE_OTHER_VEXELHOSTS`. The ratio is taken within each
 round, against `passthrough`: median (range over the rounds).
 
 {table(["filter", "", "frames/s, median", "fastest round", "÷ passthrough"], rows)}
