@@ -20,8 +20,10 @@ extern "C" {
 
 namespace {
 
-// Frames up to this size are run through f0r_update; any size is constructed.
-constexpr uint64_t kMaxUpdatePixels = 1 << 16;
+// Frames up to this size are run through f0r_update, a few times an input at
+// most, which keeps the runs quick; any size is constructed.
+constexpr uint64_t kMaxUpdatePixels = 1 << 15;
+constexpr int kMaxUpdates = 3;
 constexpr uint64_t kMaxPixels = (uint64_t{1} << 29) - 1;  // 2^31 - 1 bytes
 
 // The parameter's channel worked out on its own, by distance: the nearest of
@@ -104,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (instance == nullptr) return 0;
 
   int channel = 0;
+  int updates = 0;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {
       case 0: {
@@ -130,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2:
-        if (pixels <= kMaxUpdatePixels) Update(instance, pixels, channel, in);
+        if (pixels <= kMaxUpdatePixels && updates++ < kMaxUpdates) {
+          Update(instance, pixels, channel, in);
+        }
         break;
       default: {
         f0r_param_info_t info;
