@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/host_messages.h"
+
 struct CallOutcome {
   uint32_t result;     // EAX
   int32_t espError;    // bytes ESP was off after the return, for a callee that pops its arguments
@@ -30,8 +32,9 @@ CallOutcome CallDestructor(void* object, uint32_t flags, uint32_t misalign = 0);
 // ESP as it was at the caller's call instruction; for checking the alignment.
 extern "C" uint32_t VxStackAtCall();
 
+// An argument word: an address (as the host's messages carry it) or a value.
 template <typename T>
 uint32_t Word(T* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+  return static_cast<uint32_t>(AddressWord(address));
 }
 inline uint32_t Word(int32_t value) { return static_cast<uint32_t>(value); }

@@ -27,8 +27,9 @@
 
 #include "form_choice.h"
 #include "form_table.h"
-#include "frei0r_loader.h"
 #include "streaming.h"
+#include "tests/support/frei0r_loader.h"
+#include "tests/support/random_bytes.h"
 #include "vector_copy.h"
 
 namespace {
@@ -58,11 +59,7 @@ Buffer Allocate(size_t bytes) {
 struct Frames {
   explicit Frames(FrameSize s)
       : size(s), bytes(size_t{s.width} * s.height * 4), in(Allocate(bytes)), out(Allocate(bytes)) {
-    uint32_t x = 0x12345678u;
-    for (size_t i = 0; i < bytes; ++i) {
-      x = x * 1664525u + 1013904223u;
-      in.get()[i] = static_cast<uint8_t>(x >> 24);
-    }
+    VxFillRandom(in.get(), bytes, 1);
     std::memset(out.get(), 0, bytes);  // pages in before timing
   }
   const uint32_t* input() const { return reinterpret_cast<const uint32_t*>(in.get()); }

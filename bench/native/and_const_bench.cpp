@@ -30,6 +30,7 @@
 #include "hostapi/frame_layout.h"
 #include "per_byte.h"
 #include "streaming.h"
+#include "tests/support/random_bytes.h"
 #include "vector_copy.h"
 
 namespace {
@@ -78,11 +79,7 @@ struct Frames {
         sourceBuffer(Allocate(bytes + sourceOffset)),
         destination(Allocate(bytes)) {
     uint8_t* s = sourceBuffer.get() + sourceOffset;
-    uint32_t x = 0x12345678u;
-    for (size_t i = 0; i < bytes; ++i) {
-      x = x * 1664525u + 1013904223u;
-      s[i] = static_cast<uint8_t>(x >> 24);
-    }
+    VxFillRandom(s, bytes, 1);
     std::memset(destination.get(), 0, bytes);  // pages in before timing
     source = s;
   }

@@ -47,9 +47,10 @@
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
-#include "hostkit/frames.h"
 #include "hostkit/plugin_module.h"
 #include "streaming.h"
+#include "tests/support/frames.h"
+#include "tests/support/random_bytes.h"
 #include "vector_copy.h"
 
 namespace {
@@ -84,11 +85,7 @@ class Frames {
         destination_(Frame::AtPageOffset(size.width, size.height, 3, step_, destinationOffset, 0)) {
     // Without its pages the layout measured is not this one; hostkit has said why.
     if (!source_.guarded() || !destination_.guarded()) std::exit(1);
-    uint32_t x = 0x12345678u;
-    for (size_t i = 0; i < bytes(); ++i) {
-      x = x * 1664525u + 1013904223u;
-      source_.data()[i] = static_cast<uint8_t>(x >> 24);
-    }
+    VxFillRandom(source_.data(), bytes(), 1);
   }
   Frames(const Frames&) = delete;
   Frames& operator=(const Frames&) = delete;
@@ -503,12 +500,11 @@ int main(int argc, char** argv) {
       std::vector<std::vector<double>> seconds(count, std::vector<double>(rounds));
       std::vector<size_t> order(count);
       for (size_t k = 0; k < count; ++k) order[k] = k;
-      uint32_t seed = 0x2545F491u;
+      uint64_t seed = VxRandomState(0x2545F491u);
       for (size_t r = 0; r < rounds; ++r) {
         // A new order every round (Fisher-Yates on a fixed sequence).
         for (size_t i = count - 1; i > 0; --i) {
-          seed = seed * 1664525u + 1013904223u;
-          std::swap(order[i], order[(seed >> 8) % (i + 1)]);
+          std::swap(order[i], order[static_cast<size_t>((VxNextRandom(&seed) >> 8) % (i + 1))]);
         }
         Frames& f = *placements[r % placements.size()];
         for (const size_t k : order) {

@@ -13,7 +13,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "frei0r_loader.h"
+#include "tests/support/frei0r_loader.h"
+#include "tests/support/random_bytes.h"
 #include "vx_version.h"
 
 static int failures;
@@ -35,17 +36,6 @@ static int SameText(const char* got, const char* want) {
 static const char* Shown(const char* text) { return text != NULL ? text : "(null)"; }
 static int OneLine(const char* text) {
   return text != NULL && text[0] != '\0' && strchr(text, '\n') == NULL;
-}
-
-static uint32_t NextRandom(uint32_t* state) {
-  *state ^= *state << 13;
-  *state ^= *state >> 17;
-  *state ^= *state << 5;
-  return *state;
-}
-static void FillRandom(uint8_t* p, size_t n, uint32_t seed) {
-  uint32_t state = seed | 1u;
-  for (size_t i = 0; i < n; ++i) p[i] = (uint8_t)(NextRandom(&state) >> 24);
 }
 
 /* Channel 0 red, 1 green, 2 blue, as the parameter values 0, 0.5 and 1. */
@@ -112,7 +102,7 @@ static void ExpectFrameKeeps(f0r_instance_t instance, int channel, const char* w
   enum { kWidth = 8, kHeight = 4, kPixels = kWidth * kHeight };
   _Alignas(16) uint8_t in[kPixels * 4];
   _Alignas(16) uint8_t out[kPixels * 4];
-  FillRandom(in, sizeof in, 7);
+  VxFillRandom(in, sizeof in, 7);
   memset(out, 0xAA, sizeof out);
   plugin.update(instance, 0.0, (const uint32_t*)(const void*)in, (uint32_t*)(void*)out);
   const long wrong = FirstWrongPixel(in, out, kPixels, channel);
@@ -260,7 +250,7 @@ static void TestFrames(void) {
     }
     uint8_t* src = in.end - bytes;
     uint8_t* dst = out.end - bytes;
-    FillRandom(src, bytes, w * 31u + h);
+    VxFillRandom(src, bytes, w * 31u + h);
     f0r_instance_t instance = plugin.construct(w, h);
     EXPECT(instance != NULL, "construct(%u, %u): expected an instance, got null", w, h);
     for (int channel = 0; instance != NULL && channel < 3; ++channel) {
@@ -333,7 +323,7 @@ static void* RunThread(void* arg) {
     const int channel = (int)((c->width + (unsigned)frame) % 3);
     double value = ValueOf(channel);
     plugin.set_param_value(instance, &value, 0);
-    FillRandom(in, bytes, c->width * 1000u + (unsigned)frame);
+    VxFillRandom(in, bytes, c->width * 1000u + (unsigned)frame);
     plugin.update(instance, frame / 25.0, (const uint32_t*)(const void*)in, (uint32_t*)(void*)out);
     const long wrong = FirstWrongPixel(in, out, pixels, channel);
     if (wrong >= 0 && c->first < 0) {

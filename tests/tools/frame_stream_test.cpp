@@ -13,6 +13,7 @@
 
 #include "frame_stream.h"
 #include "frames.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ FrameGeometry Geometry(int32_t w, int32_t h) {
 
 size_t PackedBytes(const FrameGeometry& g) { return g.packedRow * static_cast<size_t>(g.height); }
 
-std::vector<uint8_t> Pattern(size_t bytes, uint32_t seed) {
-  std::vector<uint8_t> v(bytes);
-  for (size_t i = 0; i < bytes; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    v[i] = static_cast<uint8_t>(seed >> 16);
-  }
-  return v;
-}
+std::vector<uint8_t> Pattern(size_t bytes, uint32_t seed) { return Bytes(seed).Take(bytes); }
 
 // What the stand-in does to byte i of row r: depends on where the byte
 // sits in its row, so rows handed over at the wrong step show up.
