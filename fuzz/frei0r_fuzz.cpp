@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "finding.h"
-#include "guarded_region.h"
+#include "tests/support/guarded_pages.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void Update(f0r_instance_t instance, uint64_t pixels, int channel, FuzzedDataPro
   for (size_t i = 0; i < bytes; ++i) {
     source[i] = pattern.empty() ? static_cast<uint8_t>(i * 37 + 11) : pattern[i % pattern.size()];
   }
-  GuardedRegion outRegion(bytes);
+  GuardedPages outRegion(bytes);
   uint8_t* out = outRegion.end() - bytes;
   const double time = in.ConsumeFloatingPoint<double>();
   if (inPlace) {
@@ -74,7 +74,7 @@ void Update(f0r_instance_t instance, uint64_t pixels, int channel, FuzzedDataPro
     f0r_update(instance, time, reinterpret_cast<const uint32_t*>(out),
                reinterpret_cast<uint32_t*>(out));
   } else {
-    GuardedRegion inRegion(bytes);
+    GuardedPages inRegion(bytes);
     uint8_t* frame = inRegion.end() - bytes;
     std::memcpy(frame, source.data(), bytes);
     f0r_update(instance, time, reinterpret_cast<const uint32_t*>(frame),
