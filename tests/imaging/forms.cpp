@@ -5,27 +5,9 @@
 
 #include "and_const_dispatch.h"
 #include "form_choice.h"
+#include "tests/support/plane.h"
 
 namespace {
-
-constexpr size_t kMargin = 32;
-
-// Storage for one image with its first row at a chosen offset modulo 32 (the
-// widest vector) and kMargin bytes on either side.
-struct Plane {
-  std::vector<uint8_t> storage;
-  size_t first = 0;  // index of the image's first byte
-  size_t span = 0;   // bytes from the first row's start to the last row's end
-
-  Plane(size_t imageSpan, size_t offset) : storage(imageSpan + 2 * kMargin + 32), span(imageSpan) {
-    const uintptr_t at = reinterpret_cast<uintptr_t>(storage.data()) + kMargin;
-    first = kMargin + (offset + 32 - at % 32) % 32;
-  }
-  uint8_t* image() { return storage.data() + first; }
-  // The compared window: the image and kMargin bytes each side.
-  const uint8_t* window() const { return storage.data() + first - kMargin; }
-  size_t windowSize() const { return span + 2 * kMargin; }
-};
 
 size_t Span(int32_t step, int32_t height, size_t rowBytes) {
   return static_cast<size_t>(step) * static_cast<size_t>(height - 1) + rowBytes;
@@ -35,7 +17,7 @@ size_t Span(int32_t step, int32_t height, size_t rowBytes) {
 std::vector<bool> Covered(size_t windowSize, int32_t step, int32_t height, size_t rowBytes) {
   std::vector<bool> covered(windowSize, false);
   for (int32_t y = 0; y < height; ++y) {
-    const size_t start = kMargin + static_cast<size_t>(step) * static_cast<size_t>(y);
+    const size_t start = kPlaneMargin + static_cast<size_t>(step) * static_cast<size_t>(y);
     for (size_t i = 0; i < rowBytes; ++i) covered[start + i] = true;
   }
   return covered;
@@ -48,7 +30,7 @@ std::string FirstDifference(const Plane& got, const Plane& expected, const Plane
     const uint8_t e = covered[i] ? expected.window()[i] : original.window()[i];
     if (g != e) {
       std::ostringstream out;
-      const long at = static_cast<long>(i) - static_cast<long>(kMargin);
+      const long at = static_cast<long>(i) - static_cast<long>(kPlaneMargin);
       out << "byte " << at << " from the destination's start ("
           << (covered[i] ? "a pixel" : "outside the rows") << "): expected 0x" << std::hex << int{e}
           << ", got 0x" << int{g};
@@ -72,8 +54,8 @@ std::string Compare(const Layout& layout, size_t rowBytes, Apply apply, Referenc
   // Copies of a vector keep their storage's alignment only by luck: each
   // plane is placed anew and the window copied in.
   Plane got(dstSpan, layout.dstOffset), expected(dstSpan, layout.dstOffset);
-  std::memcpy(got.image() - kMargin, original.window(), original.windowSize());
-  std::memcpy(expected.image() - kMargin, original.window(), original.windowSize());
+  std::memcpy(got.image() - kPlaneMargin, original.window(), original.windowSize());
+  std::memcpy(expected.image() - kPlaneMargin, original.window(), original.windowSize());
 
   Status formStatus, referenceStatus;
   if (layout.inPlace) {
