@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/host_messages.h"
+
 using Codes = std::vector<int32_t>;
 
-inline const Codes kChange = {131, 132, 29};
+inline const Codes kChange = {MessageChannelChanging, MessageChannelStored, MessageChannelChanged};
 
 struct CallFrame {
   const void* object = nullptr;  // null: a click on the dialog of a destroyed object

@@ -92,10 +92,17 @@ void CheckWords(const CallFrame& frame, int32_t code, int32_t a, int32_t b) {
     bool address;  // b points to the message's record
     int32_t b;
   };
-  static const Words kWords[] = {{131, 0, false, 0}, {132, 0, false, 0}, {29, 1, false, 0},
-                                 {129, 0, false, 0}, {130, 0, false, 0}, {11, 0, false, 2},
-                                 {13, 4, true, 0},   {14, 4, true, 0},   {16, 0, true, 0},
-                                 {26, 0, true, 0},   {27, 0, true, 0}};
+  static const Words kWords[] = {{MessageChannelChanging, 0, false, 0},
+                                 {MessageChannelStored, 0, false, 0},
+                                 {MessageChannelChanged, 1, false, 0},
+                                 {MessageSignal129, 0, false, 0},
+                                 {MessageSignal130, 0, false, 0},
+                                 {MessageBufferSize, 0, false, 2},
+                                 {MessageSaveState, 4, true, 0},
+                                 {MessageLoadState, 4, true, 0},
+                                 {MessageLog, 0, true, 0},
+                                 {MessageFormat, 0, true, 0},
+                                 {MessageRegisterParameters, 0, true, 0}};
   for (const Words& w : kWords) {
     if (w.code != code) continue;
     if (a != w.a || (w.address ? b == 0 : b != w.b)) {
@@ -206,7 +213,7 @@ class SequenceRun::Worker {
     switch (random_.Below(8)) {
       case 4:
         slot = SlotLoadState;
-        frame.allowed = {{14}};
+        frame.allowed = {{MessageLoadState}};
         if (!random_.OneIn(4)) frame.restore = value;
         break;
       case 5:
@@ -215,7 +222,7 @@ class SequenceRun::Worker {
         break;
       case 6:
         slot = SlotSaveState;
-        frame.allowed = {{13}};
+        frame.allowed = {{MessageSaveState}};
         frame.payload = [&frame](int32_t, int32_t, int32_t b) {
           const int32_t saved = *At<const int32_t>(b);
           if (saved < 0 || saved > 2) Fail(frame.what + " saved " + std::to_string(saved));
@@ -457,7 +464,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
     case SlotForward2:
     case SlotForward3: {
       const bool first = slot == SlotSignal129 || slot == SlotForward2;
-      frame.allowed = {{first ? 129 : 130}};
+      frame.allowed = {{first ? MessageSignal129 : MessageSignal130}};
       std::vector<uint32_t> args;
       if (slot == SlotForward2 || slot == SlotForward3) args = {anyWord, anyWord ^ 0x55u};
       const uint32_t result = Enter(frame, slot, args);
@@ -501,7 +508,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       expected.alignment = 4096;
       expected.flag = 1;
       expected.size = expected.sizeAgain = answer11_;
-      if (known) frame.allowed = {{11}};
+      if (known) frame.allowed = {{MessageBufferSize}};
       void* at = known ? static_cast<void*>(&record) : const_cast<void*>(noAccess);
       frame.what += " (" + std::to_string(direction) + ")";
       const auto result =
@@ -553,7 +560,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       break;
     }
     case SlotSaveState: {
-      frame.allowed = {{13}};
+      frame.allowed = {{MessageSaveState}};
       frame.payload = [this, &frame](int32_t, int32_t, int32_t b) {
         const int32_t saved = *At<const int32_t>(b);
         const Live* now = Find(frame.object);
@@ -566,7 +573,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
     }
     case SlotLoadState:
       // The change that follows is decided once the host's handler of 14 returns.
-      frame.allowed = {{14}};
+      frame.allowed = {{MessageLoadState}};
       if (!random_.OneIn(4)) {
         frame.restore = random_.OneIn(4) ? random_.AnyWord() : random_.Between(0, 2);
         frame.what += " of " + std::to_string(*frame.restore);
@@ -587,16 +594,18 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       std::vector<uint32_t> args = {Word(a), Word(b)};
       for (int32_t word : format.words) args.push_back(Word(word));
       if (a == 0 && b == 0) {
-        frame.allowed = {{16, 26}};
+        frame.allowed = {{MessageLog, MessageFormat}};
         char line[kHostTextSize] = {};
         std::snprintf(line, sizeof line, "Cambiato Frame di Ingresso: %d x %d", format.words[1],
                       format.words[2]);
         frame.payload = [line = std::string(line, sizeof line), format, &frame](
                             int32_t code, int32_t, int32_t at) {
-          if (code == 16 && std::memcmp(At<const char>(at), line.data(), line.size()) != 0) {
+          if (code == MessageLog &&
+              std::memcmp(At<const char>(at), line.data(), line.size()) != 0) {
             Fail(frame.what + ": the log line is not \"" + line.c_str() + "\" and zeros");
           }
-          if (code == 26 && std::memcmp(At<const StreamFormat>(at), &format, sizeof format) != 0) {
+          if (code == MessageFormat &&
+              std::memcmp(At<const StreamFormat>(at), &format, sizeof format) != 0) {
             Fail(frame.what + ": message 26 carried another format");
           }
         };
@@ -607,7 +616,7 @@ void SequenceRun::Operate(Effect effect, size_t slot) {
       break;
     }
     case SlotRegisterParameters:
-      frame.allowed = {{27}};
+      frame.allowed = {{MessageRegisterParameters}};
       frame.payload = [&frame](int32_t, int32_t, int32_t b) {
         CheckRegistration(frame, frame.object, b);
       };
@@ -792,7 +801,7 @@ void SequenceRun::OnMessage(void* from, int32_t code, int32_t a, int32_t b) {
       if (const Live* live = Find(from); live != nullptr)
         ExpectChange(frame, *live, v, accepted, {14});
     } else if (accepted) {
-      frame.allowed.push_back(Then({14}, kChange));
+      frame.allowed.push_back(Then({MessageLoadState}, kChange));
     }
   }
 }
