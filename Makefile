@@ -1,5 +1,5 @@
 # The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 native frei0r test fuzz dist demo bench clean
+.PHONY: all deps win32 native frei0r emulated test fuzz dist demo bench clean
 
 all: win32 native frei0r
 
@@ -19,7 +19,14 @@ frei0r: deps
 	@cmake --preset frei0r >/dev/null
 	@cmake --build --preset frei0r
 
-test: all
+# The imaging and frei0r tests for emulated processors, 64- and 32-bit.
+emulated: deps
+	@cmake --preset emulated64 >/dev/null
+	@cmake --build --preset emulated64
+	@cmake --preset emulated32 >/dev/null
+	@cmake --build --preset emulated32
+
+test: all emulated
 	@scripts/run-tests.sh
 
 # The fuzzers for longer than in `make test`: FUZZ_SECONDS each, all at once.

@@ -18,7 +18,9 @@ const AndConstC3Form AndConstC3Variants[14] = {
 };
 static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVariantCount + 1);
 
-#if defined(__i386__) && defined(__GNUC__) && !defined(__clang__)
+// Position-independent code (32-bit Linux builds) reaches the table through
+// its GOT instead, so it takes the C++ entry.
+#if defined(__i386__) && defined(__GNUC__) && !defined(__clang__) && !defined(__PIC__)
 #define VX_STRING(x) #x
 #define VX_SYMBOL(prefix, name) VX_STRING(prefix) #name
 

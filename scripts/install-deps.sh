@@ -11,6 +11,7 @@ packages=(
   frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
   python3 zip
+  qemu-user g++-multilib
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
