@@ -231,15 +231,16 @@ def chart(res, native, win32, frei0r_path, png):
         panels.append(("frei0r f0r_update on RGBA frames, x86-64", methods, {
             s: [data.gbps[("frei0r", m, s)] / max(data.gbps.get(("frei0r", c, s), 0) for c in COPIES)
                 for m in methods] for s in data.sizes("frei0r")}))
-    palette = ["#6baed6", "#f0a030", "#d95f02", "#1b9e77", "#66c2a5", "#0b5d45", "#7b3294", "#c51b7d",
-               "#8c6d31", "#4d4d8f", "#999999", "#e7298a", "#a6761d", "#1f78b4", "#b2df8a", "#fb9a99"]
+    palette = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
+               "#bcbd22", "#17becf", "#aec7e8", "#ffbb78", "#98df8a", "#ff9896", "#c5b0d5", "#c49c94"]
     colour = {n: palette[i % len(palette)] for i, n in enumerate(unique(n for p in panels for n in p[1]))}
     script = [f"set terminal pngcairo size 1400,1500 font 'DejaVu Sans,11'", f"set output '{png}'",
               "set multiplot layout 3,2 title 'Frame throughput as a ratio to the limit, the faster of "
               "memcpy and a vector copy (one run, mask keeping one channel; higher is better)'",
               "set style data histograms", "set style histogram clustered gap 1",
-              "set style fill solid 0.85 border -1", "set boxwidth 0.9", "set yrange [0:2]",
-              "set ytics 0.25", "set grid ytics", "set key top left vertical maxrows 3 font ',9' noenhanced",
+              "set style fill solid 0.85 border -1", "set boxwidth 0.9", "set yrange [0:2.25]",
+              "set ytics 0.25", "set grid ytics", "set xtics font ',8'",
+              "set key top left horizontal maxcols 5 font ',8' noenhanced samplen 1.5",
               "set ylabel 'ratio to the limit'"]
     for i, (title, methods, series) in enumerate(panels):
         dat = res / f"chart-{i}.dat"
