@@ -11,6 +11,7 @@
 #include "bmp.h"
 #include "finding.h"
 #include "frames.h"
+#include "hostapi/frame_layout.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ Expected Judge(const uint8_t* d, size_t size) {
   e.topDown = height < 0;
   e.offset = Le(d + 10, 4);
   if (e.width <= 0 || e.rows <= 0) return e;
-  e.step = (e.width * 3 + 3) / 4 * 4;
+  e.step = RowStep<int64_t>(3, e.width);
   // Up to 2^33 x 2^31: unsigned, it cannot wrap.
   const uint64_t bytes = static_cast<uint64_t>(e.step) * static_cast<uint64_t>(e.rows);
   e.accepted = infoSize >= 40 && Le(d + 26, 2) == 1 && Le(d + 28, 2) == 24 && Le(d + 30, 4) == 0 &&
