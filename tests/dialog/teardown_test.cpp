@@ -56,11 +56,7 @@ TEST_P(DestroyedInAHandler, OperationStopsCold) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, DestroyedInAHandler,
-                         ::testing::Range<size_t>(0, HostCallingOperations().size()),
-                         [](const ::testing::TestParamInfo<size_t>& p) {
-                           return std::string(HostCallingOperations()[p.param].name);
-                         });
+VX_FOR_EACH_HOST_CALLING_OPERATION(DestroyedInAHandler);
 
 // An operation the host runs inside its handler of another: destroyed in
 // the inner one, both stop.

@@ -141,11 +141,7 @@ TEST_P(ReleasedWithTheOutermostCall, InEachHandler) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, ReleasedWithTheOutermostCall,
-                         ::testing::Range<size_t>(0, HostCallingOperations().size()),
-                         [](const ::testing::TestParamInfo<size_t>& p) {
-                           return std::string(HostCallingOperations()[p.param].name);
-                         });
+VX_FOR_EACH_HOST_CALLING_OPERATION(ReleasedWithTheOutermostCall);
 
 // Destroyed inside an operation the host runs inside another's handler: the
 // memory stays until the outer one returns.

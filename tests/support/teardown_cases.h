@@ -58,6 +58,15 @@ inline std::vector<HostCallingOperation> HostCallingOperations() {
   };
 }
 
+// Runs each test of a suite once per host-calling operation, named after it;
+// the parameter is the operation's index in HostCallingOperations().
+#define VX_FOR_EACH_HOST_CALLING_OPERATION(Suite)                                       \
+  INSTANTIATE_TEST_SUITE_P(Each, Suite,                                                 \
+                           ::testing::Range<size_t>(0, HostCallingOperations().size()), \
+                           [](const ::testing::TestParamInfo<size_t>& p) {              \
+                             return std::string(HostCallingOperations()[p.param].name); \
+                           })
+
 // What the tests write over a dead object, as if someone else used the
 // block now: `fill` bytes, but a callback that records and the dialog's
 // handle, so a late message or button update shows as a failure instead of
