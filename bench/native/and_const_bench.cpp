@@ -321,14 +321,14 @@ int main(int argc, char** argv) {
   std::string forms4;
   for (const Method& m : FourByteMethods()) forms4 += (forms4.empty() ? "" : " ") + m.name;
   benchmark::AddCustomContext("methods4", copies + " " + forms4);
-  // The forms of kForms timed, by their names: the report lists no forms of its own.
+  // The forms of kForms timed, by their names, in the context the console and
+  // JSON reports print: the report lists no forms of its own.
   std::string named;
   for (const Method& m : Methods()) {
     if (m.form != RunPerByte && m.form != RunOpenCv) named += (named.empty() ? "" : " ") + m.name;
   }
   benchmark::AddCustomContext("forms", named);
   benchmark::AddCustomContext("forms4", forms4);
-  std::printf("# forms: %s\n# forms4: %s\n", named.c_str(), forms4.c_str());
   benchmark::AddCustomContext("copy",
                               vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
   benchmark::AddCustomContext("compiler", __VERSION__);
