@@ -2,8 +2,9 @@
 # Writes the release packages of a built Windows tree into OUT_DIR:
 #   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR]]]   (default build/win32, dist)
 # gives OUT_DIR/vexelchroma-VERSION-win32.zip and, given a built frei0r tree,
-# OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz (scripts/dist-frei0r.sh,
-# with the same version and time). The same commit gives the
+# OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz and
+# OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb (scripts/dist-frei0r.sh and
+# scripts/dist-deb.sh, with the same version and time). The same commit gives the
 # same bytes: members in a fixed order, each with the commit's time, mode
 # 0644 and no extra fields; the files are the build's own, so the DLL in
 # the package is the one the tests loaded.
@@ -38,13 +39,14 @@ zip_members() {
 
 package_win32() {
   local name=vexelchroma-$version-win32 f
-  for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe; do
+  for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe vexelhost.exe.debug; do
     if [ ! -f "$build/$f" ]; then echo "dist: $build/$f is missing" >&2; exit 1; fi
     cp "$build/$f" "$stage/$f"
   done
   sed "s/@VERSION@/$version/g" "$root/packaging/win32/README.txt" | crlf >"$stage/README.txt"
   crlf <"$root/LICENSE" >"$stage/LICENSE"
-  local files=(README.txt LICENSE Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe)
+  local files=(README.txt LICENSE Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe
+               vexelhost.exe.debug)
   (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
   zip_members "$out/$name.zip" "${files[@]}" SHA256SUMS
   rm -f "${files[@]/#/$stage/}" "$stage/SHA256SUMS"
@@ -53,4 +55,5 @@ package_win32() {
 package_win32
 if [ -n "${3:-}" ]; then
   "$root/scripts/dist-frei0r.sh" "$3" "$out" "$version" "$epoch"
+  "$root/scripts/dist-deb.sh" "$3" "$out" "$version" "$epoch"
 fi

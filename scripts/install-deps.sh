@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-i686 g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine wine32:i386 fonts-wine xvfb xauth x11-utils
   cmake ninja-build make g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev libopencv-dev
@@ -12,6 +12,9 @@ packages=(
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
   python3 zip
   qemu-user g++-multilib
+  # The Debian package and the hosts and editors that load it.
+  dpkg-dev lintian melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  kdenlive shotcut dbus-daemon libglib2.0-bin
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

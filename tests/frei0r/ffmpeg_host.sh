@@ -5,6 +5,7 @@
 # The width is a multiple of 16: this ffmpeg pads RGBA rows to 64 bytes and
 # frei0r has no row step (see the README's frei0r section).
 set -uo pipefail
+. "$(dirname "$0")/rgba_frames.sh"  # make_input, lut_for
 plugin_dir=$1 work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export FREI0R_PATH=$plugin_dir
@@ -17,17 +18,6 @@ fail() {
 }
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
-# One RGBA input for both filters, read back as raw RGBA so that neither
-# path converts it; alpha varies over pixels and frames so that keeping it
-# is checked too.
-make_input() {  # size frames file
-  local alpha="geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='mod(3*X+5*Y+17*N,256)'"
-  ff -f lavfi -i "testsrc2=size=$1:rate=25,format=gbrap,$alpha" -frames:v "$2" \
-    -f rawvideo -pix_fmt rgba "$3"
-}
-lut_for() {  # channel -> lutrgb keeping it (alpha is kept by default)
-  case $1 in red) echo "g=0:b=0" ;; green) echo "r=0:b=0" ;; blue) echo "r=0:g=0" ;; esac
-}
 # Frame lines only: the header names the filter graph's source.
 frame_sums() { grep -v '^#' "$1"; }
 

@@ -31,7 +31,7 @@ def check_exports(dll, problems):
                         f"got base {base} and {named} ({count} entries)")
 
 
-def check_imports(dll, lists, problems):
+def check_imports(dll, lists, problems, what="the plug-in"):
     imports = dll.imports()
     known = {name: set((lists / file).read_text().split()) for name, file in SYSTEM_DLLS.items()}
     for library, functions in imports.items():
@@ -43,15 +43,18 @@ def check_imports(dll, lists, problems):
         for function in functions:
             if function not in exported:
                 problems.append(f"imports {library}!{function}, which Windows XP SP3 does not "
-                                "export: the plug-in would not load there")
-    by_library = {library.upper(): functions for library, functions in imports.items()}
+                                f"export: {what} would not load there")
+    return sum(len(f) for f in imports.values())
+
+
+def check_required_imports(dll, problems):
+    by_library = {library.upper(): functions for library, functions in dll.imports().items()}
     for library, functions in REQUIRED_IMPORTS.items():
         got = by_library.get(library, [])
         missing = [f for f in functions if f not in got]
         if missing:
             problems.append(f"imports from {library.lower()}: expected {', '.join(functions)} "
                             f"among them, got {', '.join(got) or 'none'}")
-    return sum(len(f) for f in imports.values())
 
 
 def symbols_by_address(nm, path):
@@ -136,6 +139,7 @@ def main():
     problems = []
     check_exports(dll, problems)
     imports = check_imports(dll, args.xp_lists, problems)
+    check_required_imports(dll, problems)
     callbacks = check_tls(dll, args.nm, args.debug, problems)
     check_file(dll, size, args.max_size, int(info["source_date_epoch"]), problems)
     check_debug_link(dll, args.debug, problems)

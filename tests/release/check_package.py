@@ -11,8 +11,9 @@ import zipfile
 from pathlib import Path
 
 MEMBERS = ["README.txt", "LICENSE", "Vexelchroma.dll", "Vexelchroma.dll.debug",
-           "vexelhost.exe", "SHA256SUMS"]
-FROM_BUILD = ["Vexelchroma.dll", "Vexelchroma.dll.debug", "vexelhost.exe"]
+           "vexelhost.exe", "vexelhost.exe.debug", "SHA256SUMS"]
+FROM_BUILD = ["Vexelchroma.dll", "Vexelchroma.dll.debug", "vexelhost.exe",
+              "vexelhost.exe.debug"]
 
 
 def check(package, build, source, problems):

@@ -12,15 +12,7 @@ epoch=$(sed -n 's/^source_date_epoch=//p' "$build/release-info.txt")
 rm -rf "$work"
 mkdir -p "$work/copy"
 work=$(cd "$work" && pwd)
-# The sources as they are (committed or not), never the build trees.
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-     tar -cf - --null --files-from=-) | tar -xf - -C "$work/copy"
-else
-  tar -cf - -C "$source" --exclude=./build --exclude=./dist --exclude=./out . |
-    tar -xf - -C "$work/copy"
-fi
+"$(dirname "$0")/copy_sources.sh" "$source" "$work/copy"
 
 cd "$work/copy"
 cmake --preset win32 -DVX_SOURCE_DATE_EPOCH="$epoch" >"$work/configure.log" 2>&1 ||
@@ -40,7 +32,7 @@ compare() {
     fail=1
   fi
 }
-for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe; do
+for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe vexelhost.exe.debug; do
   compare "$build/$f" "$work/copy/build/win32/$f"
 done
 for zip in "$work"/dist-tree/*.zip; do

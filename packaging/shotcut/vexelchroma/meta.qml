@@ -1,0 +1,11 @@
+// Shotcut lists the filter through this file; ui.qml is its panel.
+import QtQuick 2.0
+import org.shotcut.qml 1.0
+
+Metadata {
+    type: Metadata.Filter
+    name: qsTr("Vexelchroma")
+    keywords: qsTr('colour color channel red green blue keep') + ' vexelchroma'
+    mlt_service: 'frei0r.vexelchroma'
+    qml: 'ui.qml'
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Writes the Debian package of a built frei0r tree:
+#   scripts/dist-deb.sh BUILD_DIR OUT_DIR VERSION EPOCH
+# gives OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb: vexelchroma.so flat in
+# the system's frei0r folder (where ffmpeg, GStreamer and MLT look without
+# FREI0R_PATH), the Kdenlive description, the Shotcut filter folder, the
+# copyright file and the changelog. Depends comes from the library itself
+# (dpkg-shlibdeps). The same inputs give the same bytes wherever the trees
+# lie: every file has the time EPOCH, owner root and a fixed mode, and
+# dpkg-deb takes its member times from SOURCE_DATE_EPOCH. scripts/dist.sh
+# calls it with the Windows package's version and time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+mkdir -p "$2"; out=$(cd "$2" && pwd)
+version=$3 epoch=$4
+if ! [[ $version =~ ^[0-9.]+$ && $epoch =~ ^[0-9]+$ ]]; then
+  echo "dist-deb: expected a version and a time in seconds, got '$version' '$epoch'" >&2; exit 1
+fi
+so=$build/frei0r/vexelchroma.so
+if [ ! -f "$so" ]; then
+  echo "dist-deb: $so is missing; build the tree first (make frei0r)" >&2; exit 1
+fi
+for tool in dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "dist-deb: $tool is missing (dpkg-dev)" >&2; exit 1; }
+done
+
+package=vexelchroma-frei0r
+pkgdir=$root/packaging
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+tree=$stage/tree
+doc=$tree/usr/share/doc/$package
+plugins=$tree/usr/lib/frei0r-1
+shotcut=$tree/usr/share/shotcut/qml/filters/vexelchroma
+mkdir -p "$tree/DEBIAN" "$doc" "$plugins" "$tree/usr/share/kdenlive/effects" "$shotcut"
+
+# Stripped as Debian strips shared objects; nothing in it names a path.
+strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$plugins/vexelchroma.so" "$so"
+cp "$pkgdir/kdenlive/frei0r_vexelchroma.xml" "$tree/usr/share/kdenlive/effects/"
+cp "$pkgdir/shotcut/vexelchroma/meta.qml" "$pkgdir/shotcut/vexelchroma/ui.qml" "$shotcut/"
+cp "$pkgdir/debian/copyright" "$doc/copyright"
+date=$(LC_ALL=C TZ=UTC date -R -d "@$epoch")
+sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" "$pkgdir/debian/changelog.in" |
+  gzip -9 -n >"$doc/changelog.gz"
+
+# dpkg-shlibdeps reads debian/control of a source tree: a minimal one.
+mkdir -p "$stage/src/debian"
+printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$package" "$package" \
+  >"$stage/src/debian/control"
+depends=$(cd "$stage/src" && dpkg-shlibdeps -O -e"$plugins/vexelchroma.so" 2>"$stage/shlibdeps.log" |
+  sed -n 's/^shlibs:Depends=//p') ||
+  { cat "$stage/shlibdeps.log" >&2; exit 1; }
+if [ -z "$depends" ]; then
+  echo "dist-deb: dpkg-shlibdeps gave no dependency for vexelchroma.so" >&2
+  cat "$stage/shlibdeps.log" >&2; exit 1
+fi
+# Installed-Size as dpkg-gencontrol counts it: KiB per file, rounded up, and
+# one per folder.
+size=$(cd "$tree" && find usr -printf '%y %s\n' |
+  awk '$1 == "f" { n += int(($2 + 1023) / 1024) } $1 != "f" { n += 1 } END { print n }')
+sed -e "s/@VERSION@/$version/g" -e "s/@INSTALLED_SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
+  "$pkgdir/debian/control.in" >"$tree/DEBIAN/control"
+(cd "$tree" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$tree/DEBIAN/md5sums"
+
+find "$tree" -type d -exec chmod 0755 {} +
+find "$tree" -type f -exec chmod 0644 {} +
+find "$tree" -exec touch -h -d "@$epoch" {} +
+
+deb=$out/${package}_${version}_amd64.deb
+SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb.tmp" >/dev/null
+mv "$deb.tmp" "$deb"
+echo "dist: $deb"

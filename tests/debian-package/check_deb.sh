@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The Debian package as built: its files and modes, Depends from the
+# library, lintian without an error or warning, and the same bytes from a
+# second build of a copy of the tree at another path.
+#   check_deb.sh SOURCE_DIR BUILD_DIR DEB EPOCH WORK_DIR
+# (EPOCH: the time the package was written with)
+set -uo pipefail
+source=$(cd "$1" && pwd) build=$(cd "$2" && pwd) deb=$(realpath "$3") epoch=$4 work=$5
+rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+for tool in dpkg-deb lintian cmake; do
+  command -v "$tool" >/dev/null ||
+    { echo "FAIL: cannot check the package: $tool not installed (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+doc=usr/share/doc/vexelchroma-frei0r
+want="-rw-r--r-- root/root ./usr/lib/frei0r-1/vexelchroma.so
+-rw-r--r-- root/root ./$doc/changelog.gz
+-rw-r--r-- root/root ./$doc/copyright
+-rw-r--r-- root/root ./usr/share/kdenlive/effects/frei0r_vexelchroma.xml
+-rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/meta.qml
+-rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/ui.qml"
+got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
+[ "$got" = "$want" ] || fail "files: expected
+$want
+got
+$got"
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends =~ ^libc6\ \(\>=\ [0-9.]+\)$ ]] ||
+  fail "Depends: expected libc6 (>= VERSION) alone, as the library needs only the C library, got '$depends'"
+
+mkdir -p "$work/x" && dpkg-deb -x "$deb" "$work/x"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note \
+  -o "$work/stripped.so" "$build/frei0r/vexelchroma.so"
+cmp -s "$work/stripped.so" "$work/x/usr/lib/frei0r-1/vexelchroma.so" ||
+  fail "vexelchroma.so is not the build's, stripped"
+cmp -s "$source/packaging/kdenlive/frei0r_vexelchroma.xml" \
+  "$work/x/usr/share/kdenlive/effects/frei0r_vexelchroma.xml" || fail "Kdenlive description differs from packaging/"
+zcat "$work/x/$doc/changelog.gz" | head -1 | grep -q "^vexelchroma-frei0r ($(dpkg-deb -f "$deb" Version))" ||
+  fail "changelog: expected its first entry for the package's version, got $(zcat "$work/x/$doc/changelog.gz" | head -1)"
+
+# Errors and warnings fail; information and pedantic tags are shown.
+lintian --fail-on error,warning --display-level '>=pedantic' "$deb" >"$work/lintian.txt" 2>&1 ||
+  fail "lintian: expected no error or warning, got:
+$(grep -v 'running with root privileges' "$work/lintian.txt")"
+echo "lintian says:"
+grep -v 'running with root privileges' "$work/lintian.txt"
+
+# A second build from a copy of the tree elsewhere gives the same bytes.
+"$source/tests/release/copy_sources.sh" "$source" "$work/copy"
+(cd "$work/copy" && cmake --preset frei0r >"$work/configure.log" 2>&1 &&
+   cmake --build build/frei0r --target vexelchroma >"$work/build.log" 2>&1) ||
+  { fail "second build failed: $(tail -20 "$work/build.log" "$work/configure.log" 2>/dev/null)"; }
+version=$(dpkg-deb -f "$deb" Version)
+if (cd "$work/copy" && umask 077 &&
+    scripts/dist-deb.sh build/frei0r "$work/second" "$version" "$epoch") >/dev/null; then
+  second=$work/second/$(basename "$deb")
+  cmp -s "$deb" "$second" ||
+    fail "the copy at $work/copy gave other bytes: $(cmp "$deb" "$second" 2>&1)"
+else
+  fail "scripts/dist-deb.sh failed in the copy"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+rm -rf "$work/copy"
+echo "Debian package: files, Depends and lintian as expected; the same bytes from another path"

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks a shipped program as Windows XP's loader and a crash reader see
+it: imports that Windows XP SP3 has (the DLL's own check), a header XP
+accepts, stripped, the source date as its time stamp, and the debug file
+tied to it, giving main's source line."""
+
+import argparse
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+from check_dll import WINDOWS_XP, check_debug_link, check_imports, symbols_by_address
+from pe_image import PeImage
+
+
+def check_header(exe, epoch, problems):
+    if exe.symbol_count != 0 or any(n.startswith(".debug") for n in exe.section_names()):
+        problems.append(f"not stripped: {exe.symbol_count} symbols, sections {exe.section_names()}")
+    if exe.timestamp != epoch:
+        problems.append(f"PE time stamp {exe.timestamp}, expected the source date {epoch}")
+    for what, version in [("operating system", exe.os_version),
+                          ("subsystem", exe.subsystem_version)]:
+        if version > WINDOWS_XP:
+            problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
+                            f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
+
+
+def check_main_line(nm, addr2line, debug, source, problems):
+    mains = [va for va, names in symbols_by_address(nm, debug).items() if "_main" in names]
+    if len(mains) != 1:
+        problems.append(f"{debug.name}: expected one symbol _main, got {len(mains)}")
+        return
+    out = subprocess.run([addr2line, "-e", str(debug), f"{mains[0]:#x}"], check=True,
+                         capture_output=True, text=True).stdout.strip()
+    if not re.fullmatch(rf"(\./)?{re.escape(source)}:\d+", out):
+        problems.append(f"addr2line at main ({mains[0]:#x}): expected {source}:LINE, got {out!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe", type=Path)
+    parser.add_argument("--debug", type=Path, required=True)
+    parser.add_argument("--main-source", required=True, help="main's file, from the tree's root")
+    parser.add_argument("--xp-lists", type=Path, required=True)
+    parser.add_argument("--release-info", type=Path, required=True)
+    parser.add_argument("--nm", required=True)
+    parser.add_argument("--addr2line", required=True)
+    args = parser.parse_args()
+
+    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
+    exe = PeImage(args.exe)
+    problems = []
+    imports = check_imports(exe, args.xp_lists, problems, what=args.exe.name)
+    check_header(exe, int(info["source_date_epoch"]), problems)
+    check_debug_link(exe, args.debug, problems)
+    check_main_line(args.nm, args.addr2line, args.debug, args.main_source, problems)
+    for p in problems:
+        print(f"{args.exe.name}: {p}")
+    print(f"{args.exe.name}: {args.exe.stat().st_size} bytes, {imports} imports; "
+          f"{'FAILED' if problems else 'as expected'}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
