@@ -27,13 +27,19 @@ kdenlive >"$WORK/kdenlive.log" 2>&1 &
 pid=$!
 call() { gdbus call --session --dest "$service" --object-path /kdenlive/MainWindow_1 \
            --method "org.kde.KMainWindow.$1" "${@:2}"; }
-service=
+# Its window reaches D-Bus before the effects' actions are made: wait until
+# their count holds for a second.
+service= count=0
 for _ in $(seq 120); do
   service=$(gdbus call --session --dest org.freedesktop.DBus --object-path / \
               --method org.freedesktop.DBus.ListNames | grep -o "org\.kde\.kdenlive-$pid")
-  [ -n "$service" ] && call actions >"$WORK/actions.txt" 2>/dev/null && break
+  if [ -n "$service" ] && call actions >"$WORK/actions.txt" 2>/dev/null; then
+    last=$count
+    count=$(grep -o "'transition_[^']*'" "$WORK/actions.txt" | wc -l)
+    [ "$count" -gt 0 ] && [ "$count" -eq "$last" ] && break
+  fi
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
+  sleep 1
 done
 [ -s "$WORK/actions.txt" ] && call actionToolTip transition_frei0r.vexelchroma >"$WORK/name.txt"
 # Kdenlive does not end on SIGTERM: asked to quit, then killed.
