@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Shotcut, started headless (Xvfb) for a fresh user: it adds our filter.
-# Shotcut reads filter folders only from share/shotcut/qml/filters/ beside
-# its own program, so it runs here as a relocated copy: its program in a
-# folder of the test, whose share/shotcut/ holds the system's folders and
-# the package's filter folder. Its log must list the filter as added and
-# show no QML error about our files.
+# Shotcut, started headless (Xvfb) for a fresh user: it adds our filter and
+# shows its panel. Shotcut reads filter folders only from
+# share/shotcut/qml/filters/ beside its own program, so it runs here as a
+# relocated copy: its program in a folder of the test, whose share/shotcut/
+# holds the system's folders and the package's filter folder. It opens
+# shotcut_project.mlt, whose output carries the filter; a click on the
+# timeline's Output and one on the Filters tab show the filter's panel, as a
+# user would. Its log must list the filter as added and show no QML error
+# about our files, and Shotcut must have compiled our ui.qml (its QML disk
+# cache keeps each file it loaded, our buttons' names among its strings).
 #   shotcut.sh DEB WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
@@ -15,7 +19,7 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-need shotcut xvfb-run dpkg-deb
+need shotcut xvfb-run dpkg-deb xdotool import
 fresh_session "$work" "$deb"
 
 system=$(dirname "$(dirname "$(readlink -f "$(command -v shotcut)")")")/share/shotcut
@@ -29,20 +33,40 @@ ours=$copy/share/shotcut/qml/filters/vexelchroma
 cp -r "$unpacked/usr/share/shotcut/qml/filters/vexelchroma" "$ours"
 
 log=$work/appdata/shotcut-log.txt
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  "$copy/bin/shotcut" --noupgrade --appdata "$work/appdata" >"$work/shotcut.out" 2>&1 &
-runner=$!
-# Its log is complete once the main window is up; a minute at most.
+cat >"$work/session.sh" <<'SESSION'
+set -u
+"$COPY/bin/shotcut" --noupgrade --appdata "$WORK/appdata" "$PROJECT" >"$WORK/shotcut.out" 2>&1 &
+pid=$!
+# The panel's file, compiled: UTF-16 strings in the cache.
+panel_loaded() {
+  grep -a -q -P 'v\x00e\x00x\x00e\x00l\x00c\x00h\x00r\x00o\x00m\x00a\x00G\x00r\x00e\x00e\x00n' \
+    "$XDG_CACHE_HOME"/Meltytech/Shotcut/qmlcache/*.qmlc 2>/dev/null
+}
 for _ in $(seq 120); do
-  grep -q 'MainWindow::MainWindow> end' "$log" 2>/dev/null && break
-  kill -0 "$runner" 2>/dev/null || break
+  grep -q 'MainWindow::open> "'"$PROJECT"'"' "$WORK/appdata/shotcut-log.txt" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done
-sleep 2
-pkill -TERM -P "$runner" >/dev/null 2>&1  # xvfb-run's children: Xvfb and Shotcut
-for _ in $(seq 20); do kill -0 "$runner" 2>/dev/null || break; sleep 0.5; done
-pkill -KILL -P "$runner" >/dev/null 2>&1
-wait "$runner" 2>/dev/null
+# Where a fresh configuration lays them out on a 1280x1024 screen: the
+# timeline's Output header and the Filters tab under the playlist.
+for _ in $(seq 15); do
+  sleep 2
+  xdotool mousemove 29 484 click 1 mousemove 103 397 click 1
+  sleep 1
+  panel_loaded && break
+done
+sleep 1
+import -window root "$WORK/screen.png"
+kill "$pid" 2>/dev/null
+for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+panel_loaded && touch "$WORK/panel-loaded"
+exit 0
+SESSION
+WORK=$work COPY=$copy PROJECT=$(dirname "$(realpath "$0")")/shotcut_project.mlt timeout 150 \
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$work/session.sh" \
+  >"$work/session.log" 2>&1
 
 if ! grep -q 'MainWindow::MainWindow> end' "$log" 2>/dev/null; then
   fail "Shotcut's main window never came up; its output ends:
@@ -52,9 +76,11 @@ grep -q 'reading filter metadata "vexelchroma" "meta.qml"' "$log" ||
   fail "Shotcut did not read filters/vexelchroma/meta.qml"
 grep -q 'added filter "Vexelchroma"' "$log" ||
   fail "Shotcut's log does not list Vexelchroma among the filters it added ($(grep -c 'added filter' "$log") added)"
+[ -f "$work/panel-loaded" ] ||
+  fail "Shotcut did not load our ui.qml when the filter was selected (see $work/screen.png)"
 if grep -F "$ours" "$log" >"$work/errors.txt"; then
   fail "Shotcut logged about our files: $(head -5 "$work/errors.txt")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "Shotcut: added filter Vexelchroma ($(grep -c 'added filter' "$log") filters added)"
+echo "Shotcut: added filter Vexelchroma ($(grep -c 'added filter' "$log") filters added), showed its panel"

@@ -4,6 +4,8 @@ import org.shotcut.qml 1.0
 
 Metadata {
     type: Metadata.Filter
+    // What Shotcut writes into projects as shotcut:filter to find this file again.
+    objectName: 'vexelchroma'
     name: qsTr("Vexelchroma")
     keywords: qsTr('colour color channel red green blue keep') + ' vexelchroma'
     mlt_service: 'frei0r.vexelchroma'
