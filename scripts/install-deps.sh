@@ -14,7 +14,7 @@ packages=(
   qemu-user g++-multilib
   # The Debian package and the hosts and editors that load it.
   dpkg-dev lintian melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
-  kdenlive shotcut dbus-daemon libglib2.0-bin
+  kdenlive shotcut dbus-daemon libglib2.0-bin xdotool
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
