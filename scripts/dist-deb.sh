@@ -10,17 +10,7 @@
 # dpkg-deb takes its member times from SOURCE_DATE_EPOCH. scripts/dist.sh
 # calls it with the Windows package's version and time.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-mkdir -p "$2"; out=$(cd "$2" && pwd)
-version=$3 epoch=$4
-if ! [[ $version =~ ^[0-9.]+$ && $epoch =~ ^[0-9]+$ ]]; then
-  echo "dist-deb: expected a version and a time in seconds, got '$version' '$epoch'" >&2; exit 1
-fi
-so=$build/frei0r/vexelchroma.so
-if [ ! -f "$so" ]; then
-  echo "dist-deb: $so is missing; build the tree first (make frei0r)" >&2; exit 1
-fi
+. "$(dirname "$0")/frei0r-dist-args.sh"
 for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "dist-deb: $tool is missing (dpkg-dev)" >&2; exit 1; }
 done

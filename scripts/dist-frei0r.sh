@@ -7,17 +7,7 @@
 # and group 0, a fixed mode, and gzip stores no name or time. scripts/dist.sh
 # calls it with the Windows package's version and time.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-mkdir -p "$2"; out=$(cd "$2" && pwd)
-version=$3 epoch=$4
-if ! [[ $version =~ ^[0-9.]+$ && $epoch =~ ^[0-9]+$ ]]; then
-  echo "dist-frei0r: expected a version and a time in seconds, got '$version' '$epoch'" >&2; exit 1
-fi
-so=$build/frei0r/vexelchroma.so
-if [ ! -f "$so" ]; then
-  echo "dist-frei0r: $so is missing; build the tree first (make frei0r)" >&2; exit 1
-fi
+. "$(dirname "$0")/frei0r-dist-args.sh"
 
 name=vexelchroma-$version-frei0r-linux-x86_64
 stage=$(mktemp -d)

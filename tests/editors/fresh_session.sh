@@ -1,9 +1,16 @@
-# Sourced by the editor tests: a fresh user (HOME and XDG folders of its own,
-# so no configuration of this machine's user is read or written) and the
-# package unpacked, not installed. Needs fail() from the caller.
-#   fresh_session WORK_DIR DEB   sets $unpacked
+# Sourced by the editor tests: their failures, a fresh user (HOME and XDG
+# folders of its own, so no configuration of this machine's user is read or
+# written) and the package unpacked, not installed.
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# fresh_session DEB WORK_DIR: sets $deb, $work (emptied) and $unpacked.
 fresh_session() {
-  local work=$1 deb=$2
+  deb=$(realpath "$1") work=$2
+  rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
   export HOME=$work/home
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
   export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$work/runtime

@@ -8,15 +8,8 @@
 #   kdenlive.sh DEB WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
-deb=$(realpath "$1") work=$2
-rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 need kdenlive xvfb-run dbus-run-session gdbus dpkg-deb
-fresh_session "$work" "$deb"
+fresh_session "$1" "$2"
 export XDG_DATA_DIRS=$unpacked/usr/share:/usr/share
 
 # Inside the session bus: start Kdenlive, wait for its main window on D-Bus,

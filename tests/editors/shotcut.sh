@@ -12,15 +12,8 @@
 #   shotcut.sh DEB WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
-deb=$(realpath "$1") work=$2
-rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 need shotcut xvfb-run dpkg-deb xdotool import
-fresh_session "$work" "$deb"
+fresh_session "$1" "$2"
 
 system=$(dirname "$(dirname "$(readlink -f "$(command -v shotcut)")")")/share/shotcut
 copy=$work/shotcut

@@ -83,6 +83,13 @@ def check_tls(dll, nm, debug, problems):
 def check_file(dll, size, max_size, epoch, problems):
     if size > max_size:
         problems.append(f"size {size} bytes, more than {max_size}")
+    check_shipped_header(dll, epoch, problems)
+    if dll.image_base != IMAGE_BASE:
+        problems.append(f"image base {dll.image_base:#x}, expected {IMAGE_BASE:#x}")
+
+
+def check_shipped_header(dll, epoch, problems):
+    """Stripped, the source date as time stamp, a header XP's loader takes."""
     if dll.symbol_count != 0 or any(n.startswith(".debug") for n in dll.section_names()):
         problems.append(f"not stripped: {dll.symbol_count} symbols, sections {dll.section_names()}")
     if dll.timestamp != epoch:
@@ -92,8 +99,6 @@ def check_file(dll, size, max_size, epoch, problems):
         if version > WINDOWS_XP:
             problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
                             f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
-    if dll.image_base != IMAGE_BASE:
-        problems.append(f"image base {dll.image_base:#x}, expected {IMAGE_BASE:#x}")
 
 
 def check_debug_link(dll, debug, problems):

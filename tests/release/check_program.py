@@ -10,20 +10,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-from check_dll import WINDOWS_XP, check_debug_link, check_imports, symbols_by_address
+from check_dll import check_debug_link, check_imports, check_shipped_header, symbols_by_address
 from pe_image import PeImage
-
-
-def check_header(exe, epoch, problems):
-    if exe.symbol_count != 0 or any(n.startswith(".debug") for n in exe.section_names()):
-        problems.append(f"not stripped: {exe.symbol_count} symbols, sections {exe.section_names()}")
-    if exe.timestamp != epoch:
-        problems.append(f"PE time stamp {exe.timestamp}, expected the source date {epoch}")
-    for what, version in [("operating system", exe.os_version),
-                          ("subsystem", exe.subsystem_version)]:
-        if version > WINDOWS_XP:
-            problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
-                            f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
 
 
 def check_main_line(nm, addr2line, debug, source, problems):
@@ -52,7 +40,7 @@ def main():
     exe = PeImage(args.exe)
     problems = []
     imports = check_imports(exe, args.xp_lists, problems, what=args.exe.name)
-    check_header(exe, int(info["source_date_epoch"]), problems)
+    check_shipped_header(exe, int(info["source_date_epoch"]), problems)
     check_debug_link(exe, args.debug, problems)
     check_main_line(args.nm, args.addr2line, args.debug, args.main_source, problems)
     for p in problems:
