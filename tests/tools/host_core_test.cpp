@@ -8,7 +8,9 @@
 
 #include "bmp.h"
 #include "frames.h"
+#if defined(_WIN32)
 #include "hostkit/win32_error.h"
+#endif
 #include "options.h"
 #include "state_file.h"
 
@@ -342,6 +344,8 @@ TEST(StateTest, AcceptsTheThreeChannelsOnly) {
   }
 }
 
+// Win32's own texts: the Windows tree only.
+#if defined(_WIN32)
 TEST(ErrorTextTest, InsertsGetTheSubject) {
   struct Case {
     const char* text;
@@ -376,5 +380,6 @@ TEST(ErrorTextTest, SystemTextsCarryNoInsertsAndTheirNumber) {
   EXPECT_NE(Win32ErrorText(193, "thing.dll").find("thing.dll"), std::string::npos)
       << Win32ErrorText(193, "thing.dll");
 }
+#endif
 
 }  // namespace
