@@ -16,13 +16,9 @@ labelled() { ctest --test-dir "$1" -N -L fuzz | grep -q 'Total Tests: [1-9]'; }
 echo "fuzzing for $seconds s each"
 ctest --test-dir "$root/build/native" -L fuzz -j "$jobs" --output-on-failure --timeout "$limit" ||
   status=1
-if labelled "$root/build/win32"; then
-  "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
-    ctest --test-dir "$root/build/win32" -L fuzz -j "$jobs" --output-on-failure \
-    --timeout "$limit" || status=1
-fi
 
-# One line per libFuzzer target: executions, coverage (edges, features), corpus.
+# One line per libFuzzer target: executions, coverage (edges, features), corpus;
+# read at once, before anything else can run them again.
 for log in "$root"/build/native/fuzz/*_corpus.log; do
   name=$(basename "$log" _corpus.log)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
@@ -33,4 +29,11 @@ for log in "$root"/build/native/fuzz/*_corpus.log; do
   printf '%-10s %12s executions  cov %-6s ft %-6s corpus %s\n' "$name" "${runs:-?}" \
     "${cov:-?}" "${ft:-?}" "${corp:-?}"
 done
+
+if labelled "$root/build/win32"; then
+  "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
+    ctest --test-dir "$root/build/win32" -L fuzz -j "$jobs" --output-on-failure \
+    --timeout "$limit" || status=1
+fi
+
 exit $status
