@@ -30,6 +30,10 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); elif sudo -n true 2>/dev/null; then sudo=
   exit 1
 fi
 package=$(dpkg-deb -f "$deb" Package)
+# ctest runs this test alone in one tree; other trees on this machine wait
+# here for the system's package to be theirs.
+exec 8>"${TMPDIR:-/tmp}/vexelchroma-package-test.lock"
+flock -w 240 8 || { echo "FAIL: another tree's package test held the lock for 240 s" >&2; exit 1; }
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
   echo "FAIL: $package is already installed; this test installs and removes it itself" >&2
   exit 1
