@@ -21,8 +21,12 @@ mkdir -p "$copy/bin" "$copy/share/shotcut/qml/filters"
 cp "$(readlink -f "$(command -v shotcut)")" "$copy/bin/shotcut"
 for f in "$system"/*; do [ "${f##*/}" = qml ] || ln -s "$f" "$copy/share/shotcut/"; done
 for f in "$system"/qml/*; do [ "${f##*/}" = filters ] || ln -s "$f" "$copy/share/shotcut/qml/"; done
-for f in "$system"/qml/filters/*; do ln -s "$f" "$copy/share/shotcut/qml/filters/"; done
 ours=$copy/share/shotcut/qml/filters/vexelchroma
+# The system's own vexelchroma folder, there while the package is installed
+# (by the package test of another tree), is left out: ours stands alone.
+for f in "$system"/qml/filters/*; do
+  [ "$f" = "$system/qml/filters/vexelchroma" ] || ln -s "$f" "$copy/share/shotcut/qml/filters/"
+done
 cp -r "$unpacked/usr/share/shotcut/qml/filters/vexelchroma" "$ours"
 
 log=$work/appdata/shotcut-log.txt
