@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The README's version figures are the project's: every four-number version
-in it, and the package names it gives, carry the version of project(VERSION).
+"""The documentation's version figures are the project's: every four-number
+version in the README and in the pages of DOCS, and every package name they
+give, carry the version of project(VERSION); the README names every package.
 
-  check_readme_version.py README VERSION
+  check_readme_version.py README VERSION [DOCS]
 """
 
 import re
@@ -10,35 +11,48 @@ import sys
 from pathlib import Path
 
 DOTTED = re.compile(r"(?<![\d.])\d+\.\d+\.\d+\.\d+(?![\d.])")
-PACKAGE = re.compile(r"vexelchroma-([^\s`/]*?)-(?:win32\.zip|frei0r-linux-x86_64\.tar\.gz)")
+# Each package name with its version part as group 1.
+PACKAGES = {
+    "vexelchroma-VERSION-win32.zip": re.compile(r"vexelchroma-([^\s`/]*?)-win32\.zip"),
+    "vexelchroma-VERSION-frei0r-win64.zip": re.compile(r"vexelchroma-([^\s`/]*?)-frei0r-win64\.zip"),
+    "vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz":
+        re.compile(r"vexelchroma-([^\s`/]*?)-frei0r-linux-x86_64\.tar\.gz"),
+    "vexelchroma-frei0r_VERSION_amd64.deb": re.compile(r"vexelchroma-frei0r_([^\s`/]*?)_amd64\.deb"),
+}
 
 
 def problems(text, version):
+    """What is wrong in one text, and the package names it gives."""
     found = []
     named = set()
     for number, line in enumerate(text.splitlines(), 1):
         for match in DOTTED.finditer(line):
             if match.group(0) != version:
                 found.append(f"line {number}: expected version {version}, got {match.group(0)}")
-        for match in PACKAGE.finditer(line):
-            named.add(match.group(0).replace(match.group(1), "VERSION", 1))
-            if match.group(1) != version:
-                found.append(f"line {number}: expected {match.group(0).replace(match.group(1), version, 1)}, "
-                             f"got {match.group(0)}")
-    for package in ["vexelchroma-VERSION-win32.zip", "vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz"]:
-        if package not in named:
-            found.append(f"expected the package name {package.replace('VERSION', version)}, got none")
-    return found
+        for package, pattern in PACKAGES.items():
+            for match in pattern.finditer(line):
+                named.add(package)
+                if match.group(1) != version:
+                    found.append(f"line {number}: expected {package.replace('VERSION', version)}, "
+                                 f"got {match.group(0)}")
+    return found, named
 
 
-def main(readme, version):
-    found = problems(Path(readme).read_text(), version)
-    for p in found:
-        print(f"{readme}: {p}")
-    return 1 if found else 0
+def main(readme, version, docs=None):
+    pages = [Path(readme)] + (sorted(Path(docs).glob("*.md")) if docs else [])
+    status = 0
+    for page in pages:
+        found, named = problems(page.read_text(), version)
+        if page == Path(readme):
+            found += [f"expected the package name {p.replace('VERSION', version)}, got none"
+                      for p in PACKAGES if p not in named]
+        for p in found:
+            print(f"{page}: {p}")
+        status |= 1 if found else 0
+    return status
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:]))
