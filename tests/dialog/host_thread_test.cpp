@@ -285,6 +285,80 @@ TEST_F(HostThread, ButtonsEndOnTheChannelWhateverRunsInsideAClick) {
   }
 }
 
+// A click's command reaches the dialog while another thread's change waits
+// in its queue, the buttons still showing the channel before it. The host
+// may send the command without the button moving, or post the button a
+// BM_CLICK that the dialog's thread takes before or after the update; in
+// each case the buttons show the clicked channel as soon as the command
+// returns, and a later change from another thread still shows once
+// dispatched. With nothing queued, a command makes no button call.
+TEST_F(HostThread, ClickWhileAnUpdateIsQueuedShowsTheChannel) {
+  enum class Arrival { Command, PostedBeforeTheChange, PostedAfterTheChange };
+  const struct {
+    const char* what;
+    Arrival arrival;
+  } arrivals[] = {{"a sent WM_COMMAND", Arrival::Command},
+                  {"a BM_CLICK posted before the change", Arrival::PostedBeforeTheChange},
+                  {"a BM_CLICK posted after the change", Arrival::PostedAfterTheChange}};
+  for (const auto& arrival : arrivals) {
+    for (int32_t shown : {0, 1, 2}) {
+      for (int32_t queued : {0, 1, 2}) {
+        for (int32_t clicked : {0, 1, 2}) {
+          const std::string what = std::string(arrival.what) + " for " +
+                                   std::to_string(clicked) + ", the buttons on " +
+                                   std::to_string(shown) + ", the other thread setting " +
+                                   std::to_string(queued);
+          effect.SetChannel(shown);
+          ASSERT_EQ(Checked(dialog), OnlyChecked(shown)) << what;
+          const HWND button = GetDlgItem(dialog, IDC_RED_CHANNEL + clicked);
+          if (arrival.arrival == Arrival::PostedBeforeTheChange) {
+            PostMessageA(button, BM_CLICK, 0, 0);
+          }
+          {
+            Worker worker([&] { effect.SetChannel(queued); });
+            ASSERT_TRUE(EndWhileBlocked({&worker})) << what << ": the change waited";
+          }
+          host.Clear();
+          RecordButtons();
+          if (arrival.arrival == Arrival::Command) {
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_RED_CHANNEL + clicked, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+            // Undisturbed, the command leaves the buttons to move themselves.
+            const int32_t expected = shown == queued ? shown : clicked;
+            EXPECT_EQ(Checked(dialog), OnlyChecked(expected))
+                << what << ": right after the command, on channel " << effect.channel();
+            if (shown == queued) {
+              EXPECT_TRUE(g_setChecks.empty())
+                  << what << ": an undisturbed command set " << g_setChecks.size()
+                  << " check states";
+            }
+          } else {
+            if (arrival.arrival == Arrival::PostedAfterTheChange) {
+              PostMessageA(button, BM_CLICK, 0, 0);
+            }
+            DispatchQueued();
+          }
+          const auto codes = clicked == queued ? std::vector<int32_t>{} : kChangeSequence;
+          EXPECT_EQ(host.Codes(), codes) << what << ": came " << Describe(host.Codes());
+          EXPECT_EQ(effect.channel(), clicked) << what;
+          DispatchQueued();
+          const bool undisturbed = arrival.arrival == Arrival::Command && shown == queued;
+          EXPECT_EQ(Checked(dialog), OnlyChecked(undisturbed ? shown : clicked))
+              << what << ", once dispatched";
+          const int32_t later = (clicked + 1) % 3;
+          {
+            Worker worker([&] { effect.SetChannel(later); });
+            ASSERT_TRUE(EndWhileBlocked({&worker})) << what << ": the later change waited";
+          }
+          DispatchQueued();
+          EXPECT_EQ(Checked(dialog), OnlyChecked(later))
+              << what << ": a later change to " << later << " from the other thread";
+        }
+      }
+    }
+  }
+}
+
 // The object is destroyed before its dialog's thread takes the queued
 // update: the update touches nothing of it and the dialog does nothing more.
 TEST_F(HostThread, UpdateQueuedBeforeTheDestructorTouchesNothing) {
