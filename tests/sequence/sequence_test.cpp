@@ -17,7 +17,7 @@
 
 namespace {
 
-// Fixed, not chosen: any seed takes every path within its calls.
+// The first few numbers, not picked for what they find.
 constexpr uint64_t kSeeds[] = {0x1, 0x2, 0x3, 0x4};
 
 using Clock = std::chrono::steady_clock;
@@ -60,6 +60,7 @@ class Sequence : public ::testing::Test {
   }
   void TearDown() override {
     RemoveVectoredExceptionHandler(handler_);
+    if (runs_ == 0) return;
     const std::chrono::duration<double> spent = Clock::now() - start_;
     std::printf(
         "%d runs in %.1f s: %d calls on the dialog's thread (%d inside the host's handlers, %d "
@@ -102,8 +103,12 @@ TEST_F(Sequence, FixedSeeds) {
 
 TEST_F(Sequence, NewSeedsForAGivenTime) {
   const uint64_t seconds = Number("VX_SEQUENCE_SECONDS", Number("VX_FUZZ_SECONDS", 0));
-  if (seconds == 0 || std::getenv("VX_SEQUENCE_SEED") != nullptr) {
-    std::printf("no new seeds: no VX_SEQUENCE_SECONDS or VX_FUZZ_SECONDS given\n");
+  if (std::getenv("VX_SEQUENCE_SEED") != nullptr) {
+    std::printf("no new seeds: VX_SEQUENCE_SEED replays one\n");
+    return;
+  }
+  if (seconds == 0) {
+    std::printf("no new seeds: they run for VX_SEQUENCE_SECONDS or VX_FUZZ_SECONDS (make fuzz)\n");
     return;
   }
   const auto until = Clock::now() + std::chrono::seconds(seconds);
