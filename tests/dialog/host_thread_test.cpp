@@ -311,10 +311,9 @@ TEST_F(HostThread, ClickWhileAnUpdateIsQueuedShowsTheChannel) {
     for (int32_t shown : {0, 1, 2}) {
       for (int32_t queued : {0, 1, 2}) {
         for (int32_t clicked : {0, 1, 2}) {
-          const std::string what = std::string(arrival.what) + " for " +
-                                   std::to_string(clicked) + ", the buttons on " +
-                                   std::to_string(shown) + ", the other thread setting " +
-                                   std::to_string(queued);
+          const std::string what = std::string(arrival.what) + " for " + std::to_string(clicked) +
+                                   ", the buttons on " + std::to_string(shown) +
+                                   ", the other thread setting " + std::to_string(queued);
           effect.SetChannel(shown);
           ASSERT_EQ(Checked(dialog), OnlyChecked(shown)) << what;
           const int id = IDC_RED_CHANNEL + clicked;
@@ -339,18 +338,17 @@ TEST_F(HostThread, ClickWhileAnUpdateIsQueuedShowsTheChannel) {
           RecordButtons();
           // A bare command that finds nothing queued moves the channel only;
           // one posted after the change finds the update shown before it.
-          const int32_t expected = !arrival.command                         ? clicked
+          const int32_t expected = !arrival.command                             ? clicked
                                    : arrival.when == When::PostedAfterTheChange ? queued
-                                   : shown == queued                          ? shown
-                                                                              : clicked;
+                                   : shown == queued                            ? shown
+                                                                                : clicked;
           if (arrival.when == When::Sent) {
             deliver(false);
             EXPECT_EQ(Checked(dialog), OnlyChecked(expected))
                 << what << ": right after the click, on channel " << effect.channel();
             if (arrival.command && shown == queued) {
-              EXPECT_TRUE(g_setChecks.empty())
-                  << what << ": an undisturbed command set " << g_setChecks.size()
-                  << " check states";
+              EXPECT_TRUE(g_setChecks.empty()) << what << ": an undisturbed command set "
+                                               << g_setChecks.size() << " check states";
             }
           } else if (arrival.when == When::PostedAfterTheChange) {
             deliver(true);

@@ -31,8 +31,8 @@ int32_t HeldChannel(const void* object) {
 }
 
 bool Changed(const CallFrame& frame) {
-  return !frame.cut && std::find(frame.got.begin(), frame.got.end(), MessageChannelStored) !=
-                           frame.got.end();
+  return !frame.cut &&
+         std::find(frame.got.begin(), frame.got.end(), MessageChannelStored) != frame.got.end();
 }
 
 // The words every message carries, whoever sent it.
@@ -446,8 +446,8 @@ void SequenceRun::OnMessage(void* from, int32_t code, int32_t a, int32_t b) {
       if (const Live* live = FindLive(from); live != nullptr)
         ExpectChange(frame, *live, v, accepted, {MessageLoadState});
     } else if (accepted) {
-      frame.allowed.push_back({MessageLoadState, MessageChannelChanging, MessageChannelStored,
-                               MessageChannelChanged});
+      frame.allowed.push_back(
+          {MessageLoadState, MessageChannelChanging, MessageChannelStored, MessageChannelChanged});
     }
   }
 }
@@ -493,9 +493,9 @@ void SequenceRun::StartWorker() {
   const bool inStep = random_.OneIn(2);
   Note(std::string("the second thread starts ") + (inStep ? "in step" : "free") + " on " +
        Hex(live->effect.object()));
-  worker_ = std::make_unique<SecondThread>(
-      live->effect, seed_ * 31 + static_cast<uint64_t>(workerPhase_), random_.Between(20, 400),
-      inStep);
+  worker_ =
+      std::make_unique<SecondThread>(live->effect, seed_ * 31 + static_cast<uint64_t>(workerPhase_),
+                                     random_.Between(20, 400), inStep);
 }
 
 void SequenceRun::EndWorker() {

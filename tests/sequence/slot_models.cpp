@@ -64,12 +64,11 @@ template <int32_t message, size_t words>
 void Signal(Operation& op) {
   op.frame.allowed = {{message}};
   const uint32_t word = static_cast<uint32_t>(op.random().AnyWord());
-  const uint32_t result = op.Call(words == 0 ? std::vector<uint32_t>{}
-                                             : std::vector<uint32_t>{word, word ^ 0x55u});
+  const uint32_t result =
+      op.Call(words == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{word, word ^ 0x55u});
   const auto answer = static_cast<uint32_t>(op.run.Answer(message));
   if (result != answer) {
-    op.Fail("returned " + std::to_string(result) + ", the host answered " +
-            std::to_string(answer));
+    op.Fail("returned " + std::to_string(result) + ", the host answered " + std::to_string(answer));
   }
 }
 
@@ -181,8 +180,8 @@ void FormatChanged(Operation& op) {
     std::snprintf(line, sizeof line, "Cambiato Frame di Ingresso: %d x %d", format.words[1],
                   format.words[2]);
     CallFrame& frame = op.frame;
-    frame.payload = [line = std::string(line, sizeof line), format, &frame](int32_t code,
-                                                                            int32_t, int32_t at) {
+    frame.payload = [line = std::string(line, sizeof line), format, &frame](int32_t code, int32_t,
+                                                                            int32_t at) {
       if (code == MessageLog && std::memcmp(At<const char>(at), line.data(), line.size()) != 0) {
         Fail(frame.what + ": the log line is not \"" + line.c_str() + "\" and zeros");
       }

@@ -17,11 +17,11 @@
 // A live object as the run knows it.
 struct Live {
   Effect effect{nullptr};
-  HWND window = nullptr;   // the dialog as created: GetWindow's answer
-  HWND dialog = nullptr;   // the same, null once the host destroyed it
-  int32_t channel = 0;     // what the object must hold; unknown while shared
-  bool shared = false;     // the second thread calls it now
-  bool buttonsLag = false; // a command moved the channel but not the buttons
+  HWND window = nullptr;    // the dialog as created: GetWindow's answer
+  HWND dialog = nullptr;    // the same, null once the host destroyed it
+  int32_t channel = 0;      // what the object must hold; unknown while shared
+  bool shared = false;      // the second thread calls it now
+  bool buttonsLag = false;  // a command moved the channel but not the buttons
 };
 
 // What a model reaches of the run that calls it.
