@@ -74,10 +74,17 @@ void Command(HWND window, WPARAM wParam, LPARAM lParam) {
   // update still queued is older than the click and is taken now; the
   // channel is then shown once the click's change is done.
   const bool overtaken = (ReplaceWord(window, 0) & kQueued) != 0;
-  // The index was range-tested above. Automatic radio buttons move their
-  // check marks themselves.
-  effect->ChangeChannel(index, /*accepted=*/true,
-                        overtaken ? PlugIn::Buttons::Update : PlugIn::Buttons::Leave);
+  if (overtaken && effect->channel.load(std::memory_order_relaxed) == index) {
+    // The click changes nothing, yet the update it took may be one the
+    // buttons never showed: a host may send the command without the button
+    // moving. Its post finds nothing now, so it is shown here.
+    CheckOnly(window, static_cast<Channel>(index));
+  } else {
+    // The index was range-tested above. Automatic radio buttons move their
+    // check marks themselves.
+    effect->ChangeChannel(index, /*accepted=*/true,
+                          overtaken ? PlugIn::Buttons::Update : PlugIn::Buttons::Leave);
+  }
   // The object may be gone now. This click moved the buttons, which a click
   // whose messages are being handled around it must know; an update queued
   // meanwhile is shown as it would be when dispatched.

@@ -285,6 +285,93 @@ TEST_F(HostThread, ButtonsEndOnTheChannelWhateverRunsInsideAClick) {
   }
 }
 
+// A click reaches the dialog while another thread's change waits in its
+// queue, the buttons still showing the channel before it: as a BM_CLICK to
+// the button, which moves its check mark, or as a bare command, which a host
+// may send without the button moving; sent, or posted before or after the
+// change. Taking the update, the click leaves the buttons on the channel,
+// whether or not its own change changed anything, and a later change from
+// another thread still shows once dispatched. With nothing queued, a bare
+// command leaves the buttons as they were and makes no button call.
+TEST_F(HostThread, ClickWhileAnUpdateIsQueuedShowsTheChannel) {
+  enum class When { Sent, PostedBeforeTheChange, PostedAfterTheChange };
+  const struct {
+    const char* what;
+    bool command;  // a bare WM_COMMAND to the dialog, else BM_CLICK to the button
+    When when;
+  } arrivals[] = {
+      {"a sent BM_CLICK", false, When::Sent},
+      {"a BM_CLICK posted before the change", false, When::PostedBeforeTheChange},
+      {"a BM_CLICK posted after the change", false, When::PostedAfterTheChange},
+      {"a sent command", true, When::Sent},
+      {"a command posted before the change", true, When::PostedBeforeTheChange},
+      {"a command posted after the change", true, When::PostedAfterTheChange},
+  };
+  for (const auto& arrival : arrivals) {
+    for (int32_t shown : {0, 1, 2}) {
+      for (int32_t queued : {0, 1, 2}) {
+        for (int32_t clicked : {0, 1, 2}) {
+          const std::string what = std::string(arrival.what) + " for " + std::to_string(clicked) +
+                                   ", the buttons on " + std::to_string(shown) +
+                                   ", the other thread setting " + std::to_string(queued);
+          effect.SetChannel(shown);
+          ASSERT_EQ(Checked(dialog), OnlyChecked(shown)) << what;
+          const int id = IDC_RED_CHANNEL + clicked;
+          const HWND button = GetDlgItem(dialog, id);
+          const auto deliver = [&](bool post) {
+            const HWND to = arrival.command ? dialog : button;
+            const UINT message = arrival.command ? WM_COMMAND : BM_CLICK;
+            const WPARAM wParam = arrival.command ? MAKEWPARAM(id, BN_CLICKED) : 0;
+            const LPARAM lParam = arrival.command ? reinterpret_cast<LPARAM>(button) : 0;
+            if (post) {
+              PostMessageA(to, message, wParam, lParam);
+            } else {
+              SendMessageA(to, message, wParam, lParam);
+            }
+          };
+          if (arrival.when == When::PostedBeforeTheChange) deliver(true);
+          {
+            Worker worker([&] { effect.SetChannel(queued); });
+            ASSERT_TRUE(EndWhileBlocked({&worker})) << what << ": the change waited";
+          }
+          host.Clear();
+          RecordButtons();
+          // A bare command that finds nothing queued moves the channel only;
+          // one posted after the change finds the update shown before it.
+          const int32_t expected = !arrival.command                             ? clicked
+                                   : arrival.when == When::PostedAfterTheChange ? queued
+                                   : shown == queued                            ? shown
+                                                                                : clicked;
+          if (arrival.when == When::Sent) {
+            deliver(false);
+            EXPECT_EQ(Checked(dialog), OnlyChecked(expected))
+                << what << ": right after the click, on channel " << effect.channel();
+            if (arrival.command && shown == queued) {
+              EXPECT_TRUE(g_setChecks.empty()) << what << ": an undisturbed command set "
+                                               << g_setChecks.size() << " check states";
+            }
+          } else if (arrival.when == When::PostedAfterTheChange) {
+            deliver(true);
+          }
+          DispatchQueued();
+          const auto codes = clicked == queued ? std::vector<int32_t>{} : kChangeSequence;
+          EXPECT_EQ(host.Codes(), codes) << what << ": came " << Describe(host.Codes());
+          EXPECT_EQ(effect.channel(), clicked) << what;
+          EXPECT_EQ(Checked(dialog), OnlyChecked(expected)) << what << ", once dispatched";
+          const int32_t later = (clicked + 1) % 3;
+          {
+            Worker worker([&] { effect.SetChannel(later); });
+            ASSERT_TRUE(EndWhileBlocked({&worker})) << what << ": the later change waited";
+          }
+          DispatchQueued();
+          EXPECT_EQ(Checked(dialog), OnlyChecked(later))
+              << what << ": a later change to " << later << " from the other thread";
+        }
+      }
+    }
+  }
+}
+
 // The object is destroyed before its dialog's thread takes the queued
 // update: the update touches nothing of it and the dialog does nothing more.
 TEST_F(HostThread, UpdateQueuedBeforeTheDestructorTouchesNothing) {

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <mutex>
-#include <sstream>
 #include <utility>
+
+#include "fake_host.h"
 
 namespace {
 
@@ -55,20 +56,12 @@ std::string EndProblem(const CallFrame& frame) {
                                     frame.allowed.end();
   if (fits) return "";
   return frame.what + (frame.cut ? " (destroyed inside a handler)" : "") + " sent " +
-         DescribeCodes(frame.got) + ", expected " + DescribeAllowed(frame.allowed);
-}
-
-std::string DescribeCodes(const Codes& codes) {
-  std::ostringstream out;
-  out << "{";
-  for (size_t i = 0; i < codes.size(); ++i) out << (i ? ", " : "") << codes[i];
-  out << "}";
-  return out.str();
+         Describe(frame.got) + ", expected " + DescribeAllowed(frame.allowed);
 }
 
 std::string DescribeAllowed(const std::vector<Codes>& allowed) {
   std::string text;
-  for (const Codes& codes : allowed) text += (text.empty() ? "" : " or ") + DescribeCodes(codes);
+  for (const Codes& codes : allowed) text += (text.empty() ? "" : " or ") + Describe(codes);
   return text;
 }
 

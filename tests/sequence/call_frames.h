@@ -36,7 +36,6 @@ void PopFrame();
 bool CouldBecomeAllowed(const CallFrame& frame);
 // Empty when the messages the call sent are what it may send.
 std::string EndProblem(const CallFrame& frame);
-std::string DescribeCodes(const Codes& codes);
 std::string DescribeAllowed(const std::vector<Codes>& allowed);
 
 // Test failures from any thread: on the thread that runs the test they fail

@@ -1,6 +1,9 @@
-// Random sequences of calls into the real DLL, each from a seed printed on
-// failure. New seeds run for VX_SEQUENCE_SECONDS (or VX_FUZZ_SECONDS, else
-// 8); with VX_SEQUENCE_SEED one seed runs once, replaying its calls.
+// Random sequences of calls into the real DLL, each from a seed printed as
+// it starts. The fixed seeds always run, VX_SEQUENCE_CALLS calls each (3000
+// unless set), so that every run of the tests takes the same seeds. New
+// seeds follow only for a given time: VX_SEQUENCE_SECONDS, or
+// VX_FUZZ_SECONDS, which make fuzz sets. With VX_SEQUENCE_SEED that one seed
+// runs instead of the fixed ones, replaying its calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,11 @@
 #include "sequence_run.h"
 
 namespace {
+
+// The first few numbers, not picked for what they find.
+constexpr uint64_t kSeeds[] = {0x1, 0x2, 0x3, 0x4};
+
+using Clock = std::chrono::steady_clock;
 
 uint64_t Number(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -44,52 +52,70 @@ LONG CALLBACK ReportFault(EXCEPTION_POINTERS* e) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
-TEST(Sequence, RandomCallsKeepTheHostContract) {
-  MarkTestThread();
-  const char* replay = std::getenv("VX_SEQUENCE_SEED");
-  // make fuzz gives every randomised test VX_FUZZ_SECONDS.
-  const auto seconds =
-      static_cast<double>(Number("VX_SEQUENCE_SECONDS", Number("VX_FUZZ_SECONDS", 8)));
-  const auto calls = static_cast<int>(Number("VX_SEQUENCE_CALLS", 3000));
+class Sequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MarkTestThread();
+    handler_ = AddVectoredExceptionHandler(1, ReportFault);
+  }
+  void TearDown() override {
+    RemoveVectoredExceptionHandler(handler_);
+    if (runs_ == 0) return;
+    const std::chrono::duration<double> spent = Clock::now() - start_;
+    std::printf(
+        "%d runs in %.1f s: %d calls on the dialog's thread (%d inside the host's handlers, %d "
+        "clicks and commands, %d destructions inside handlers), %d on the second thread, %d "
+        "frames\n",
+        runs_, spent.count(), total_.mainCalls, total_.inHandlers, total_.clicks,
+        total_.destroyedInHandlers, total_.workerCalls, total_.frames);
+  }
+  // One seed's calls, or fewer if `until` comes first. False when it failed.
+  bool RunSeed(uint64_t seed, Clock::time_point until = Clock::time_point::max()) {
+    std::printf("seed 0x%llx\n", Printed(seed));
+    std::fflush(stdout);
+    SequenceRun run(seed, static_cast<int>(Number("VX_SEQUENCE_CALLS", 3000)));
+    run.Go(until);
+    ++runs_;
+    total_ += run.counts();
+    if (!::testing::Test::HasFailure()) return true;
+    ADD_FAILURE() << "the run of seed 0x" << std::hex << seed << " failed; replay it with "
+                  << "VX_SEQUENCE_SEED=0x" << seed << std::dec << ". Its last steps:\n"
+                  << run.RecentSteps();
+    return false;
+  }
+
+ private:
+  void* handler_ = nullptr;
+  Clock::time_point start_ = Clock::now();
+  int runs_ = 0;
+  RunCounts total_;
+};
+
+TEST_F(Sequence, FixedSeeds) {
+  if (std::getenv("VX_SEQUENCE_SEED") != nullptr) {
+    RunSeed(Number("VX_SEQUENCE_SEED", 0));
+    return;
+  }
+  for (uint64_t seed : kSeeds) {
+    if (!RunSeed(seed)) return;
+  }
+}
+
+TEST_F(Sequence, NewSeedsForAGivenTime) {
+  const uint64_t seconds = Number("VX_SEQUENCE_SECONDS", Number("VX_FUZZ_SECONDS", 0));
+  if (std::getenv("VX_SEQUENCE_SEED") != nullptr) {
+    std::printf("no new seeds: VX_SEQUENCE_SEED replays one\n");
+    return;
+  }
+  if (seconds == 0) {
+    std::printf("no new seeds: they run for VX_SEQUENCE_SECONDS or VX_FUZZ_SECONDS (make fuzz)\n");
+    return;
+  }
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  uint64_t seed = replay != nullptr
-                      ? Number("VX_SEQUENCE_SEED", 0)
-                      : Random(static_cast<uint64_t>(now.QuadPart) ^ GetCurrentProcessId()).Next();
-  const uint64_t first = seed;
-  void* handler = AddVectoredExceptionHandler(1, ReportFault);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  // A replay makes all its calls whatever the time.
-  const auto until = replay != nullptr ? Clock::time_point::max()
-                                       : start + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(seconds));
-  int runs = 0;
-  RunCounts total;
-  for (;;) {
-    {
-      SequenceRun run(seed, calls);
-      run.Go(until);
-      if (::testing::Test::HasFailure()) {
-        ADD_FAILURE() << "the run of seed 0x" << std::hex << seed << " failed; replay it with "
-                      << "VX_SEQUENCE_SEED=0x" << seed << std::dec << ". Its last steps:\n"
-                      << run.RecentSteps();
-      }
-      ++runs;
-      total += run.counts();
-    }
-    if (::testing::Test::HasFailure()) break;
-    if (replay != nullptr || Clock::now() >= until) break;
-    seed = Random(seed).Next();
-  }
-  RemoveVectoredExceptionHandler(handler);
-  const std::chrono::duration<double> spent = Clock::now() - start;
-  std::printf(
-      "%d runs from seed 0x%llx in %.1f s: %d calls on the dialog's thread (%d inside the "
-      "host's handlers, %d clicks, %d destructions inside handlers), %d on the second thread, "
-      "%d frames\n",
-      runs, Printed(first), spent.count(), total.mainCalls, total.inHandlers, total.clicks,
-      total.destroyedInHandlers, total.workerCalls, total.frames);
+  uint64_t seed = Random(static_cast<uint64_t>(now.QuadPart) ^ GetCurrentProcessId()).Next();
+  while (Clock::now() < until && RunSeed(seed, until)) seed = Random(seed).Next();
 }
 
 }  // namespace

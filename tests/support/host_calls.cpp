@@ -20,7 +20,6 @@ uint32_t CallChecked(const void* entry, uint32_t ecx, const std::vector<uint32_t
 }  // namespace
 
 void SetCallMisalignment(uint32_t misalign) { g_misalign = misalign; }
-uint32_t CallMisalignment() { return g_misalign; }
 
 uint32_t CallStdcall(const void* entry, const std::vector<uint32_t>& args) {
   return CallChecked(entry, 0, args);

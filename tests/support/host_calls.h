@@ -10,7 +10,6 @@
 
 // ESP mod 16 at every call made through these helpers (0, 4, 8 or 12).
 void SetCallMisalignment(uint32_t misalign);
-uint32_t CallMisalignment();
 
 // A stdcall entry: arguments pushed right to left, callee pops them.
 uint32_t CallStdcall(const void* entry, const std::vector<uint32_t>& args);
