@@ -30,8 +30,8 @@ PluginModule::~PluginModule() {
 
 bool PluginModule::Open(const std::string& path, std::string* problem) {
   std::wstring wide(path.size(), L'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                    &wide[0], static_cast<int>(wide.size()));
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0],
+                                    static_cast<int>(wide.size()));
   wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return Open(wide, problem);
 }

@@ -261,22 +261,21 @@ TEST(OptionsTest, AcceptsTheDocumentedForms) {
        })},
       {{u"--", u"-odd.bmp", u"out.bmp"}, make([](Options& o) { o.input = u"-odd.bmp"; })},
       // Names in any script, and units that pair with nothing, stay as given.
-      {{u"--plugin=\u65E5\u672C.dll", u"--state", u"\u0395\u03BB.bin", u"\u01D2ut.bmp",
-        u"\uFF4F\uFF55\uFF54.bmp"},
+      {{u"--plugin=日本.dll", u"--state", u"Ελ.bin", u"ǒut.bmp", u"ｏｕｔ.bmp"},
        make([](Options& o) {
-         o.plugin = u"\u65E5\u672C.dll";
-         o.state = u"\u0395\u03BB.bin";
-         o.input = u"\u01D2ut.bmp";
-         o.output = u"\uFF4F\uFF55\uFF54.bmp";
+         o.plugin = u"日本.dll";
+         o.state = u"Ελ.bin";
+         o.input = u"ǒut.bmp";
+         o.output = u"ｏｕｔ.bmp";
        })},
-      {{std::u16string(u"a\xD800.bmp"), u"\U0001D518.bmp"}, make([](Options& o) {
+      {{std::u16string(u"a\xD800.bmp"), u"𝔘.bmp"}, make([](Options& o) {
          o.input = std::u16string(u"a\xD800.bmp");
-         o.output = u"\U0001D518.bmp";
+         o.output = u"𝔘.bmp";
        })},
       // Repeated: every value kept for the plug-in to judge, or the last one.
-      {{u"--channel", u"red", u"--channel=blue", u"--size", u"5x5", u"--size=7x3",
-        u"--plugin", u"a.dll", u"--plugin", u"b.dll", u"--state", u"a.bin", u"--state=b.bin",
-        u"in.bmp", u"out.bmp"},
+      {{u"--channel", u"red", u"--channel=blue", u"--size", u"5x5", u"--size=7x3", u"--plugin",
+        u"a.dll", u"--plugin", u"b.dll", u"--state", u"a.bin", u"--state=b.bin", u"in.bmp",
+        u"out.bmp"},
        make([](Options& o) {
          o.channels = {"red", "blue"};
          o.raw = true;
@@ -311,7 +310,7 @@ TEST(OptionsTest, RefusesMistakesWithTheReasonWhereverTheyStand) {
   } cases[] = {
       {{u"--colour", u"red", u"a", u"b"}, "unknown option '--colour'"},
       {{u"-c", u"a", u"b"}, "unknown option '-c'"},
-      {{u"--\uFF53ize=5x5", u"-", u"-"}, "unknown option '--\xEF\xBD\x93ize'"},
+      {{u"--ｓize=5x5", u"-", u"-"}, "unknown option '--ｓize'"},
       {{u"a"}, "expected INPUT and OUTPUT"},
       {{u"a", u"b", u"c"}, "too many operands: expected INPUT and OUTPUT"},
       {{u"a", u"b", u"--channel"}, "option '--channel' needs a value"},
@@ -321,30 +320,27 @@ TEST(OptionsTest, RefusesMistakesWithTheReasonWhereverTheyStand) {
       {{u"--size", u"640x-3", u"-", u"-"}, "--size '640x-3': expected WIDTHxHEIGHT, e.g. 640x360"},
       {{u"--size", u"12345678901x2", u"-", u"-"},
        "--size '12345678901x2': expected WIDTHxHEIGHT, e.g. 640x360"},
-      {{u"--size", u"0x360", u"-", u"-"}, "--size 0x360: width and height must be positive, got 0x360"},
+      {{u"--size", u"0x360", u"-", u"-"},
+       "--size 0x360: width and height must be positive, got 0x360"},
       {{u"--size", u"-", u"-"}, "--size '-': expected WIDTHxHEIGHT, e.g. 640x360"},
       {{u"-", u"out.bmp"}, "'-' reads or writes raw bgr24 frames and needs --size WxH"},
       {{u"in.bmp", u"-"}, "'-' reads or writes raw bgr24 frames and needs --size WxH"},
       // Only ASCII digits and letters count: the fullwidth forms, which the
       // ANSI code page maps to them, and look-alikes from other scripts do not.
-      {{u"--size", u"\uFF15x5", u"-", u"-"},
-       "--size '\xEF\xBC\x95x5': expected WIDTHxHEIGHT, e.g. 640x360"},
-      {{u"--size=5\uFF58" u"5", u"-", u"-"},
-       "--size '5\xEF\xBD\x98" "5': expected WIDTHxHEIGHT, e.g. 640x360"},
-      {{u"--size", u"\u0665x5", u"-", u"-"},
-       "--size '\xD9\xA5x5': expected WIDTHxHEIGHT, e.g. 640x360"},
-      {{u"--channel", u"\uFF52\uFF45\uFF44", u"a", u"b"},
-       "--channel '\xEF\xBD\x92\xEF\xBD\x85\xEF\xBD\x84': a channel name is ASCII letters, e.g. "
-       "green"},
-      {{u"--channel=r\u0435d", u"a", u"b"},  // a Cyrillic e
-       "--channel 'r\xD0\xB5" "d': a channel name is ASCII letters, e.g. green"},
+      {{u"--size", u"５x5", u"-", u"-"}, "--size '５x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size=5ｘ5", u"-", u"-"}, "--size '5ｘ5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"٥x5", u"-", u"-"}, "--size '٥x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--channel", u"ｒｅｄ", u"a", u"b"},
+       "--channel 'ｒｅｄ': a channel name is ASCII letters, e.g. green"},
+      {{u"--channel=rеd", u"a", u"b"},  // a Cyrillic e
+       "--channel 'rеd': a channel name is ASCII letters, e.g. green"},
       // A bad value before or after a good one is still refused.
-      {{u"--size", u"\uFF15x5", u"--size", u"5x5", u"-", u"-"},
-       "--size '\xEF\xBC\x95x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"５x5", u"--size", u"5x5", u"-", u"-"},
+       "--size '５x5': expected WIDTHxHEIGHT, e.g. 640x360"},
       {{u"--size", u"5x5", u"--size", u"0x5", u"-", u"-"},
        "--size 0x5: width and height must be positive, got 0x5"},
-      {{u"--channel", u"red", u"--channel", u"\uFF52ed", u"a", u"b"},
-       "--channel '\xEF\xBD\x92" "ed': a channel name is ASCII letters, e.g. green"},
+      {{u"--channel", u"red", u"--channel", u"ｒed", u"a", u"b"},
+       "--channel 'ｒed': a channel name is ASCII letters, e.g. green"},
   };
   for (const Case& c : cases) {
     Options o;
@@ -415,9 +411,9 @@ TEST(Utf16Test, ShownAsUtf8WithLoneSurrogatesReplaced) {
       {u"Zo\u00EB", "Zo\xC3\xAB"},
       {u"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC"},
       {u"\U0001D518", "\xF0\x9D\x94\x98"},
-      {std::u16string(u"a\xD835z"), "a\xEF\xBF\xBDz"},   // a high half alone
-      {std::u16string(u"\xDD18"), "\xEF\xBF\xBD"},       // a low half alone
-      {std::u16string(u"\xD835"), "\xEF\xBF\xBD"},       // a high half at the end
+      {std::u16string(u"a\xD835z"), "a\xEF\xBF\xBDz"},  // a high half alone
+      {std::u16string(u"\xDD18"), "\xEF\xBF\xBD"},      // a low half alone
+      {std::u16string(u"\xD835"), "\xEF\xBF\xBD"},      // a high half at the end
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8(c.text), c.utf8) << c.utf8;
   std::string ascii = "unchanged";

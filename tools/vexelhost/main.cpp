@@ -40,9 +40,7 @@ int Fail(int code, const std::string& subject, const std::string& problem) {
 }
 
 std::string NameOf(const std::u16string& path) { return path == u"-" ? "stdin" : Utf8(path); }
-std::string OutNameOf(const std::u16string& path) {
-  return path == u"-" ? "stdout" : Utf8(path);
-}
+std::string OutNameOf(const std::u16string& path) { return path == u"-" ? "stdout" : Utf8(path); }
 
 double Seconds() {
   LARGE_INTEGER frequency;
@@ -104,9 +102,10 @@ class Progress {
     const double elapsed = Seconds() - start_;
     const double rate = elapsed > 0 ? static_cast<double>(frames_) / elapsed : 0.0;
     char line[160];
-    std::snprintf(line, sizeof line, "%svexelhost: %llu frames of %dx%d, %.1f frames/s, %.2f s elapsed%s",
-                  lead, static_cast<unsigned long long>(frames_), geometry_.width, geometry_.height,
-                  rate, elapsed, end);
+    std::snprintf(line, sizeof line,
+                  "%svexelhost: %llu frames of %dx%d, %.1f frames/s, %.2f s elapsed%s", lead,
+                  static_cast<unsigned long long>(frames_), geometry_.width, geometry_.height, rate,
+                  elapsed, end);
     PrintError(line);
   }
   FrameGeometry geometry_;
@@ -128,7 +127,8 @@ int RunStream(PluginHost& host, const Options& options) {
     if (fd < 0) return Fail(ExitInput, NameOf(options.input), std::strerror(errno));
   }
   OutputFile out;
-  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, OutNameOf(options.output), problem);
+  if (!out.Open(options.output, &problem))
+    return Fail(ExitOutput, OutNameOf(options.output), problem);
   Progress progress(g);
   const StreamResult r = StreamFrames(
       g, reinterpret_cast<HANDLE>(_get_osfhandle(fd)), out,
@@ -145,9 +145,8 @@ int RunStream(PluginHost& host, const Options& options) {
       status = Fail(ExitInput, NameOf(options.input),
                     "truncated: frame " + std::to_string(r.truncatedFrame) + " has " +
                         std::to_string(r.truncatedBytes) + " of " +
-                        std::to_string(g.packedRow * static_cast<size_t>(g.height)) +
-                        " bytes (" + std::to_string(g.width) + "x" + std::to_string(g.height) +
-                        " bgr24)");
+                        std::to_string(g.packedRow * static_cast<size_t>(g.height)) + " bytes (" +
+                        std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
       break;
     case StreamResult::End::ReadFailed:
       status = Fail(ExitInput, NameOf(options.input), r.problem);
@@ -164,23 +163,19 @@ int RunStream(PluginHost& host, const Options& options) {
 }
 
 // A state file that is the input or the output would be read as one or
-// written over the other: refused, whatever name reaches it.
+// written over the other: refused, whatever name reaches it. ('-' is a
+// standard stream, never the state file's name.)
 int CheckStateFile(const Options& options) {
   const FileIdentity state = IdentifyFile(Wide(options.state));
   const struct {
     const std::u16string& name;
-    DWORD stream;
     const char* role;
-  } others[] = {{options.input, STD_INPUT_HANDLE, "input"},
-                {options.output, STD_OUTPUT_HANDLE, "output"}};
+  } others[] = {{options.input, "input"}, {options.output, "output"}};
   for (const auto& other : others) {
-    const bool stream = other.name == u"-";  // only with --size
-    const FileIdentity id =
-        stream ? IdentifyHandle(GetStdHandle(other.stream)) : IdentifyFile(Wide(other.name));
-    if (SameFile(state, id)) {
-      return Fail(ExitUsage, "--state " + Utf8(options.state),
-                  std::string("the same file as the ") + other.role +
-                      (stream ? "" : " '" + Utf8(other.name) + "'"));
+    if (other.name != u"-" && SameFile(state, IdentifyFile(Wide(other.name)))) {
+      return Fail(
+          ExitUsage, "--state " + Utf8(options.state),
+          std::string("the same file as the ") + other.role + " '" + Utf8(other.name) + "'");
     }
   }
   return ExitOk;

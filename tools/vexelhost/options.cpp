@@ -70,8 +70,7 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool ParseOptions(const std::vector<std::u16string>& args, Options* options,
-                  std::string* problem) {
+bool ParseOptions(const std::vector<std::u16string>& args, Options* options, std::string* problem) {
   std::vector<std::u16string> operands;
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {

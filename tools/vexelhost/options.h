@@ -15,7 +15,7 @@ struct Options {
   std::u16string state;   // empty: no state file
   std::u16string input;   // u"-" is stdin
   std::u16string output;  // u"-" is stdout
-  bool raw = false;     // --size given: raw bgr24 frames instead of BMP files
+  bool raw = false;       // --size given: raw bgr24 frames instead of BMP files
   int32_t width = 0;
   int32_t height = 0;
   bool trace = false;

@@ -48,8 +48,8 @@ bool OutputFile::Write(const void* data, size_t bytes, std::string* problem) {
     DWORD written = 0;
     if (!WriteFile(handle_, p, chunk, &written, nullptr) || written == 0) {
       const DWORD error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT : GetLastError();
-      *problem =
-          "cannot write " + noun_ + ": " + Win32ErrorText(error, isStdout_ ? "stdout" : Utf8(path_));
+      *problem = "cannot write " + noun_ + ": " +
+                 Win32ErrorText(error, isStdout_ ? "stdout" : Utf8(path_));
       return false;
     }
     p += written;

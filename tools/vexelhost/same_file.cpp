@@ -6,25 +6,19 @@
 
 namespace {
 
-bool Fill(HANDLE handle, FileIdentity* id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return false;
-  id->volume = info.dwVolumeSerialNumber;
-  id->indexHigh = info.nFileIndexHigh;
-  id->indexLow = info.nFileIndexLow;
-  return true;
-}
-
 // The file or folder itself, opened for its attributes alone: no sharing
 // is denied, nothing is read.
 bool Existing(const std::wstring& path, FileIdentity* id) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  const bool filled = Fill(handle, id);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool filled = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
+  id->volume = info.dwVolumeSerialNumber;
+  id->indexHigh = info.nFileIndexHigh;
+  id->indexLow = info.nFileIndexLow;
   return filled;
 }
 
@@ -54,14 +48,6 @@ FileIdentity IdentifyFile(const std::wstring& path) {
   CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
   id.name = name;
   id.kind = FileIdentity::Kind::Absent;
-  return id;
-}
-
-FileIdentity IdentifyHandle(void* handle) {
-  FileIdentity id;
-  if (GetFileType(handle) == FILE_TYPE_DISK && Fill(handle, &id)) {
-    id.kind = FileIdentity::Kind::Existing;
-  }
   return id;
 }
 

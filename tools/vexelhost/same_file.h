@@ -1,6 +1,6 @@
 // Whether two names reach one file, by what the file system says rather
-// than by their spelling: another spelling, a short name, a hard link or a
-// standard stream redirected from the file is the same file.
+// than by their spelling: another spelling, a short name or a hard link
+// reaches the same file.
 #pragma once
 
 #include <string>
@@ -17,8 +17,6 @@ struct FileIdentity {
 
 // A name as the command line gives it.
 FileIdentity IdentifyFile(const std::wstring& path);
-// A standard stream, when it is a file on disk.
-FileIdentity IdentifyHandle(void* handle);
 
 // False when either is Unknown.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
