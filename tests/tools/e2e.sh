@@ -480,7 +480,7 @@ wide_names=(
   "Ελληνικά"  # Greek
   "Кириллица" # Cyrillic
   "日本語"    # CJK
-  "𝔘𝔫𝔦"       # beyond 16 bits: surrogate pairs in UTF-16
+  "𝔘𝔫𝔦"       # beyond 16 bits: surrogate pairs in UTF-16 (last)
 )
 
 snapshot() {  # every file here with its checksum, but the captured err.txt and out.txt
@@ -552,11 +552,31 @@ group_names() {
     expect_changed "plug-in $n.dll" "$before" result.bmp
     rm -f "$n.dll" result.bmp
 
-    # Messages show the name as it was typed.
+    # Messages show the name as it was typed: in UTF-8 into a file, and
+    # into a console (a terminal that script(1) gives Wine) through the wide
+    # console functions.
     case_error "missing $n.bmp" 4 "vexelhost: $n.bmp: No such file or directory" "$n.bmp" o.bmp
     case_error "missing plug-in $n.dll" 3 "vexelhost: $n.dll: no such plug-in file" \
       --plugin "$n.dll" in.bmp o.bmp
+    # (Wine's console shows a character beyond 16 bits as two unknown ones.)
+    [ "$n" = "${wide_names[-1]}" ] && continue
+    bounded "vexelhost in a console" script -qec "$(printf '%q ' "$wine_run" "$tool" "$n.bmp" o.bmp)" \
+      /dev/null </dev/null >console.raw
+    expect_rc "missing $n.bmp in a console" 4 $?
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' console.raw >console.txt
+    expect_line "missing $n.bmp in a console" console.txt "vexelhost: $n.bmp: No such file or directory"
+    rm -f console.raw console.txt
   done
+
+  # The plug-in beside the program, in a folder whose name the ANSI code
+  # page lacks.
+  mkdir 日本語-bin && cp "$tool" "$dll" 日本語-bin/
+  bounded "vexelhost in 日本語-bin" "$wine_run" 日本語-bin/vexelhost.exe --channel green in.bmp result.bmp \
+    2>err.txt
+  expect_rc "the plug-in beside vexelhost in 日本語-bin" 0 $?
+  pixels_of_bmp result.bmp got.raw 2>/dev/null
+  expect_same "the plug-in beside vexelhost in 日本語-bin against lutrgb green" want-green.raw got.raw
+  rm -rf 日本語-bin result.bmp got.raw
 
   # Numbers and channel names in ASCII alone: the fullwidth forms, which the
   # ANSI code page takes for ASCII ones, are refused, alone or repeated.
