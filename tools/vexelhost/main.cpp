@@ -127,8 +127,9 @@ int RunStream(PluginHost& host, const Options& options) {
     if (fd < 0) return Fail(ExitInput, NameOf(options.input), std::strerror(errno));
   }
   OutputFile out;
-  if (!out.Open(options.output, &problem))
+  if (!out.Open(options.output, &problem)) {
     return Fail(ExitOutput, OutNameOf(options.output), problem);
+  }
   Progress progress(g);
   const StreamResult r = StreamFrames(
       g, reinterpret_cast<HANDLE>(_get_osfhandle(fd)), out,

@@ -48,7 +48,7 @@ bool ParseNumber(const std::u16string& text, int64_t* value) {
   return true;
 }
 
-// An option's name as the user typed it, for messages.
+// An argument as the user typed it, quoted for a message.
 std::string Quoted(const std::u16string& text) { return "'" + Utf8(text) + "'"; }
 
 }  // namespace
