@@ -1,7 +1,9 @@
 // vexelhost's command line on any argument vector: the input's bytes split at
-// NUL, as the arguments reach a program. Either a one-line refusal, or options
-// that hold together (a frame size the tool takes, '-' only for raw frames)
-// and that, written back as a command line, parse to the same options.
+// NUL, as the arguments reach a program, each byte an ASCII unit but 0x80 to
+// 0xFF, which takes the next two bytes as one UTF-16 unit (surrogate halves
+// included). Either a one-line refusal, or options that hold together (a
+// frame size the tool takes, '-' only for raw frames) and that, written back
+// as a command line, parse to the same options.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,43 +11,53 @@
 #include "finding.h"
 #include "frames.h"
 #include "options.h"
+#include "utf16.h"
 
 namespace {
 
-std::vector<std::string> Arguments(const uint8_t* data, size_t size) {
-  std::vector<std::string> args;
-  std::string arg;
+std::vector<std::u16string> Arguments(const uint8_t* data, size_t size) {
+  std::vector<std::u16string> args;
+  std::u16string arg;
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == 0) {
       args.push_back(arg);
       arg.clear();
-    } else {
-      arg += static_cast<char>(data[i]);
+    } else if (data[i] < 0x80) {
+      arg += static_cast<char16_t>(data[i]);
+    } else if (i + 2 < size) {
+      arg += static_cast<char16_t>(data[i + 1] | data[i + 2] << 8);
+      i += 2;
     }
   }
   if (!arg.empty()) args.push_back(arg);
   return args;
 }
 
-std::string Shown(const std::vector<std::string>& args) {
+std::string Shown(const std::vector<std::u16string>& args) {
   std::string line;
-  for (const std::string& a : args) line += (line.empty() ? "'" : " '") + a + "'";
+  for (const std::u16string& a : args) line += (line.empty() ? "'" : " '") + Utf8(a) + "'";
   return line;
 }
 
+std::u16string Units(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
 // The options as one canonical command line.
-std::vector<std::string> Written(const Options& o) {
-  std::vector<std::string> args;
-  if (o.trace) args.push_back("--trace");
-  if (o.dialog) args.push_back("--dialog");
-  if (o.help) args.push_back("--help");
-  if (o.version) args.push_back("--version");
-  if (!o.plugin.empty()) args.push_back("--plugin=" + o.plugin);
-  if (!o.channel.empty()) args.push_back("--channel=" + o.channel);
-  if (!o.state.empty()) args.push_back("--state=" + o.state);
-  if (o.raw) args.push_back("--size=" + std::to_string(o.width) + "x" + std::to_string(o.height));
+std::vector<std::u16string> Written(const Options& o) {
+  std::vector<std::u16string> args;
+  if (o.trace) args.push_back(u"--trace");
+  if (o.dialog) args.push_back(u"--dialog");
+  if (o.help) args.push_back(u"--help");
+  if (o.version) args.push_back(u"--version");
+  if (!o.plugin.empty()) args.push_back(u"--plugin=" + o.plugin);
+  for (const std::string& c : o.channels) args.push_back(u"--channel=" + Units(c));
+  if (!o.state.empty()) args.push_back(u"--state=" + o.state);
+  if (o.raw) {
+    args.push_back(Units("--size=" + std::to_string(o.width) + "x" + std::to_string(o.height)));
+  }
   if (!o.help && !o.version) {
-    args.push_back("--");
+    args.push_back(u"--");
     args.push_back(o.input);
     args.push_back(o.output);
   }
@@ -53,7 +65,7 @@ std::vector<std::string> Written(const Options& o) {
 }
 
 bool Same(const Options& a, const Options& b) {
-  return a.plugin == b.plugin && a.channel == b.channel && a.state == b.state &&
+  return a.plugin == b.plugin && a.channels == b.channels && a.state == b.state &&
          a.input == b.input && a.output == b.output && a.raw == b.raw && a.width == b.width &&
          a.height == b.height && a.trace == b.trace && a.dialog == b.dialog && a.help == b.help &&
          a.version == b.version;
@@ -62,13 +74,13 @@ bool Same(const Options& a, const Options& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::vector<std::string> args = Arguments(data, size);
+  const std::vector<std::u16string> args = Arguments(data, size);
   Options options;
   std::string problem;
   if (!ParseOptions(args, &options, &problem)) {
     // A reason quotes the argument it is about, line breaks and all.
     bool quotesLines = false;
-    for (const std::string& a : args) quotesLines |= a.find('\n') != std::string::npos;
+    for (const std::u16string& a : args) quotesLines |= a.find(u'\n') != std::u16string::npos;
     if (!quotesLines) ExpectOneLine(Shown(args).c_str(), problem);
     if (problem.empty()) Finding(Shown(args) + ": refused without a reason");
     return 0;
@@ -80,10 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Finding(Shown(args) + ": accepted a frame size the tool refuses: " + why);
     }
   } else if (!options.help && !options.version &&
-             (options.input == "-" || options.output == "-")) {
+             (options.input == u"-" || options.output == u"-")) {
     Finding(Shown(args) + ": '-' accepted without --size");
   }
-  const std::vector<std::string> again = Written(options);
+
+  const std::vector<std::u16string> again = Written(options);
   Options reparsed;
   if (!ParseOptions(again, &reparsed, &problem)) {
     Finding(Shown(args) + ": written back as " + Shown(again) + ", refused: " + problem);

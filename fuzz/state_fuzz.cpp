@@ -60,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int32_t fromFile = -1;
   std::string fileProblem;
-  const StateRead read = ReadStateFile(path, &fromFile, &fileProblem);
-  const StateRead expected = ok ? StateRead::Ok : StateRead::Failed;
-  if (read != expected || (ok && fromFile != channel) || fileProblem != problem) {
+  f = std::fopen(path, "rb");
+  if (f == nullptr) Finding(std::string("cannot read the scratch file ") + path);
+  const bool read = ReadState(f, &fromFile, &fileProblem);
+  std::fclose(f);
+  if (read != ok || (ok && fromFile != channel) || fileProblem != problem) {
     Finding("from a file: expected " + std::string(ok ? "channel " : "refusal ") +
             (ok ? std::to_string(channel) : "'" + problem + "'") + ", got " +
-            (read == StateRead::Ok ? "channel " + std::to_string(fromFile)
-                                   : "'" + fileProblem + "'"));
+            (read ? "channel " + std::to_string(fromFile) : "'" + fileProblem + "'"));
   }
   return 0;
 }

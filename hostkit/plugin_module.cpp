@@ -29,13 +29,21 @@ PluginModule::~PluginModule() {
 }
 
 bool PluginModule::Open(const std::string& path, std::string* problem) {
-  char full[MAX_PATH] = {};
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (n == 0 || n >= sizeof full) {
+  std::wstring wide(path.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0],
+                                    static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return Open(wide, problem);
+}
+
+bool PluginModule::Open(const std::wstring& path, std::string* problem) {
+  wchar_t full[MAX_PATH] = {};
+  const DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  if (n == 0 || n >= MAX_PATH) {
     *problem = "invalid plug-in path";
     return false;
   }
-  const DWORD attributes = GetFileAttributesA(full);
+  const DWORD attributes = GetFileAttributesW(full);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     *problem = "no such plug-in file";
     return false;
@@ -44,9 +52,9 @@ bool PluginModule::Open(const std::string& path, std::string* problem) {
     *problem = "a folder, not a plug-in file";
     return false;
   }
-  const HMODULE module = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const HMODULE module = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr) {
-    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError(), path);
+    *problem = "cannot load the plug-in: " + Win32ErrorText(GetLastError(), Narrow(path, CP_UTF8));
     return false;
   }
   const void* getInfo = FindExport(module, kGetInfoEffectExport, problem);
@@ -64,11 +72,13 @@ bool PluginModule::Open(const std::string& path, std::string* problem) {
   return true;
 }
 
-std::string PluginBesideProgram() {
-  char self[MAX_PATH] = {};
-  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string dir(self, n < sizeof self ? n : 0);
-  const size_t slash = dir.find_last_of("\\/");
-  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
-  return dir + "Vexelchroma.dll";
+std::wstring WidePluginBesideProgram() {
+  wchar_t self[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring dir(self, n < MAX_PATH ? n : 0);
+  const size_t slash = dir.find_last_of(L"\\/");
+  dir = slash == std::wstring::npos ? std::wstring() : dir.substr(0, slash + 1);
+  return dir + L"Vexelchroma.dll";
 }
+
+std::string PluginBesideProgram() { return Narrow(WidePluginBesideProgram(), CP_ACP); }

@@ -19,7 +19,9 @@ class PluginModule {
   // pick another file of that name. False when the file is missing, a
   // folder, not loadable (Win32's own text says why) or lacks an export at
   // its ordinal; `problem` then says which. A module loaded before is kept
-  // only on success.
+  // only on success. The name reaches the file system as it is.
+  bool Open(const std::wstring& path, std::string* problem);
+  // A name in the ANSI code page.
   bool Open(const std::string& path, std::string* problem);
 
   HMODULE handle() const { return module_; }
@@ -33,5 +35,6 @@ class PluginModule {
 };
 
 // Vexelchroma.dll in the folder of the running program, where the build
-// tree and the release package put it.
+// tree and the release package put it; in the ANSI code page or whole.
 std::string PluginBesideProgram();
+std::wstring WidePluginBesideProgram();

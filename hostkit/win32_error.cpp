@@ -33,14 +33,23 @@ std::string FillInserts(const std::string& text, const std::string& subject) {
   return out;
 }
 
+std::string Narrow(const std::wstring& text, unsigned codePage) {
+  if (text.empty()) return std::string();
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) WideCharToMultiByte(codePage, 0, text.data(), size, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
 std::string Win32ErrorText(unsigned long code, const std::string& subject) {
-  char text[512] = {};
+  wchar_t text[512] = {};
   // Inserts stay unexpanded here: the system's count of them is unknown, so
   // no argument array could be safe.
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, text, sizeof text, nullptr);
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, text, sizeof text / sizeof text[0], nullptr);
   std::string s;
-  for (char c : FillInserts(std::string(text, n), subject)) {
+  for (char c : FillInserts(Narrow(std::wstring(text, n), CP_UTF8), subject)) {
     if (c == '\r' || c == '\n') c = ' ';
     if (c != ' ' || (!s.empty() && s.back() != ' ')) s += c;
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks a shipped program as Windows XP's loader and a crash reader see
-it: imports that Windows XP SP3 has (the DLL's own check), a header XP
-accepts, stripped, the source date as its time stamp, and the debug file
-tied to it, giving main's source line."""
+"""Checks a shipped program as Windows XP's loader, Explorer and a crash
+reader see it: imports that Windows XP SP3 has (the DLL's own check), a
+header XP accepts, stripped, the source date as its time stamp, a version
+resource of the project's version, and the debug file tied to it, giving
+main's source line."""
 
 import argparse
 import re
@@ -14,15 +15,41 @@ from check_dll import check_debug_link, check_imports, check_shipped_header, sym
 from pe_image import PeImage
 
 
+# main, or wmain for a program that takes its command line in UTF-16.
+MAIN_SYMBOLS = {"_main", "_wmain"}
+
+
 def check_main_line(nm, addr2line, debug, source, problems):
-    mains = [va for va, names in symbols_by_address(nm, debug).items() if "_main" in names]
+    mains = [va for va, names in symbols_by_address(nm, debug).items()
+             if MAIN_SYMBOLS & set(names)]
     if len(mains) != 1:
-        problems.append(f"{debug.name}: expected one symbol _main, got {len(mains)}")
+        problems.append(f"{debug.name}: expected one symbol of {sorted(MAIN_SYMBOLS)}, "
+                        f"got {len(mains)}")
         return
     out = subprocess.run([addr2line, "-e", str(debug), f"{mains[0]:#x}"], check=True,
                          capture_output=True, text=True).stdout.strip()
     if not re.fullmatch(rf"(\./)?{re.escape(source)}:\d+", out):
         problems.append(f"addr2line at main ({mains[0]:#x}): expected {source}:LINE, got {out!r}")
+
+
+VFT_APP = 1
+
+
+def check_version_resource(exe, name, version, problems):
+    info = exe.version_info()
+    if info is None:
+        problems.append("no version resource")
+        return
+    numbers = tuple(int(n) for n in version.split("."))
+    expected = {"file_version": numbers, "product_version": numbers, "file_type": VFT_APP}
+    for key, want in expected.items():
+        if info[key] != want:
+            problems.append(f"version resource: {key} {info[key]}, expected {want}")
+    strings = {"FileVersion": version, "ProductVersion": version, "OriginalFilename": name}
+    for key, want in strings.items():
+        got = info["strings"].get(key)
+        if got != want:
+            problems.append(f"version resource: {key} {got!r}, expected {want!r}")
 
 
 def main():
@@ -41,6 +68,7 @@ def main():
     problems = []
     imports = check_imports(exe, args.xp_lists, problems, what=args.exe.name)
     check_shipped_header(exe, int(info["source_date_epoch"]), problems)
+    check_version_resource(exe, args.exe.name, info["version"], problems)
     check_debug_link(exe, args.debug, problems)
     check_main_line(args.nm, args.addr2line, args.debug, args.main_source, problems)
     for p in problems:

@@ -1,5 +1,5 @@
 """Reads what a loader reads from a 32-bit PE file: headers, sections,
-imports, exports and the TLS directory's callbacks."""
+imports, exports, the TLS directory's callbacks and the version resource."""
 
 import struct
 
@@ -103,6 +103,66 @@ class PeImage:
         named = {self.text(self.u32(name_table + 4 * i)): base + self.u16(ordinal_table + 2 * i)
                  for i in range(names)}
         return base, named, functions
+
+    def _resource(self, rva, type_id):
+        """(data RVA, size) of the first resource of `type_id`, or None."""
+        base = self.directories[2][0]
+
+        def entries(directory):
+            named, ids = struct.unpack_from("<HH", self.data, self.offset(directory) + 12)
+            for i in range(named + ids):
+                yield struct.unpack_from("<II", self.data, self.offset(directory) + 16 + 8 * i)
+
+        for name, target in entries(rva):
+            if name != type_id:
+                continue
+            # Type, name, language: the first of each, down to the data entry.
+            while target & 0x80000000:
+                target = next(entries(base + (target & 0x7FFFFFFF)))[1]
+            return struct.unpack_from("<II", self.data, self.offset(base + target))
+        return None
+
+    def version_info(self):
+        """The version resource as {"file_version": (a, b, c, d),
+        "product_version": ..., "file_type": n, "strings": {key: text}}, or None."""
+        rva, size = self.directories[2] if len(self.directories) > 2 else (0, 0)
+        found = self._resource(rva, 16) if size else None  # RT_VERSION
+        if found is None:
+            return None
+        start = self.offset(found[0])
+        data = self.data[start:start + found[1]]
+        info = {"strings": {}}
+
+        def block(at, depth):
+            length, value_length, is_text = struct.unpack_from("<HHH", data, at)
+            end = at + length
+            key_end = at + 6
+            while data[key_end:key_end + 2] != b"\0\0":
+                key_end += 2
+            key = data[at + 6:key_end].decode("utf-16-le")
+            value = (key_end + 2 + 3) & ~3
+            if depth == 0:
+                fixed = struct.unpack_from("<13I", data, value)
+                if fixed[0] != 0xFEEF04BD:
+                    raise PeError(f"version resource: signature {fixed[0]:#x}")
+                info["file_version"] = (fixed[2] >> 16, fixed[2] & 0xFFFF, fixed[3] >> 16,
+                                        fixed[3] & 0xFFFF)
+                info["product_version"] = (fixed[4] >> 16, fixed[4] & 0xFFFF, fixed[5] >> 16,
+                                           fixed[5] & 0xFFFF)
+                info["file_type"] = fixed[9]
+            elif is_text and value_length:
+                text = data[value:value + 2 * value_length].decode("utf-16-le")
+                info["strings"][key] = text.rstrip("\0")
+            child = (value + value_length * (2 if is_text else 1) + 3) & ~3
+            while child < end:
+                child_length = struct.unpack_from("<H", data, child)[0]
+                if child_length == 0:
+                    break
+                block(child, depth + 1)
+                child = (child + child_length + 3) & ~3
+
+        block(0, 0)
+        return info
 
     def tls_callbacks(self):
         """Virtual addresses of the TLS callbacks; None when there is no TLS directory."""

@@ -3,7 +3,7 @@
 # ffmpeg. One group of cases per run:
 #   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE FIXTURE_SWAPPED
 #          CLICK_DIALOG WORK_DIR
-# Groups: oracle bmp state trace errors dialog stream. VX_VERSION in the
+# Groups: oracle bmp state trace errors dialog stream names. VX_VERSION in the
 # environment is the project's version.
 set -uo pipefail
 group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 fixture_swapped=$6
@@ -154,6 +154,13 @@ group_bmp() {
   pixels_of_bmp out-im.bmp got.raw
   expect_same "BMP with a 124-byte header against lutrgb" want.raw got.raw
 
+  # A repeated --channel: the last one counts.
+  host --channel red --channel blue bu-37.bmp twice.bmp 2>err.txt
+  expect_rc "--channel red --channel blue" 0 $?
+  oracle_of_bmp blue bu-37.bmp want.raw
+  pixels_of_bmp twice.bmp got.raw
+  expect_same "--channel red --channel blue against lutrgb blue" want.raw got.raw
+
   # Replacing an existing file, and input and output the same file.
   cp bu-5.bmp same.bmp
   host --channel blue same.bmp same.bmp 2>err.txt
@@ -198,6 +205,28 @@ group_state() {
     [ "$(state_bytes s.bin)" = 07000000 ] || fail "state holding 7 ${args:-alone}: expected the file untouched (07000000), got '$(state_bytes s.bin)'"
     [ ! -e refused.bmp ] || fail "state holding 7 ${args:-alone}: expected no output, found refused.bmp"
   done
+
+  # A state file that is the input or the output, by any name the file
+  # system takes for it: refused before any work, every file as it was.
+  cp blue.bmp out.bmp
+  ln in.bmp in-link.bmp
+  testsrc_raw 7x5 1 in.raw
+  local before refusal rc
+  before=$(snapshot)
+  while IFS='|' read -r refusal args; do
+    # shellcheck disable=SC2086
+    host $args </dev/null >out.txt 2>err.txt
+    expect_rc "$args" 2 $?
+    expect_line "$args" err.txt "vexelhost: $refusal"
+  done <<'CASES'
+--state out.bmp: the same file as the output 'out.bmp'|--state out.bmp in.bmp out.bmp
+--state ./OUT.BMP: the same file as the output 'out.bmp'|--state ./OUT.BMP in.bmp out.bmp
+--state in.bmp: the same file as the input 'in.bmp'|--state in.bmp in.bmp out.bmp
+--state in-link.bmp: the same file as the input 'in.bmp'|--state in-link.bmp --channel red in.bmp out.bmp
+--state ./new.bmp: the same file as the output 'NEW.bmp'|--state ./new.bmp in.bmp NEW.bmp
+--state in.raw: the same file as the input 'in.raw'|--size 7x5 --state in.raw in.raw o.raw
+CASES
+  expect_changed "state file as input or output" "$before"
 
   # A failed run saves nothing.
   host --channel blue --state new.bin missing.bmp out.bmp 2>err.txt
@@ -247,6 +276,16 @@ group_errors() {
   case_error "stdin without size" 2 "vexelhost: '-' reads or writes raw bgr24 frames and needs --size WxH" - o.bmp
   case_error "unknown channel" 2 "vexelhost: unknown channel 'purple' (the plug-in offers Blue, Green, Red)" \
     --channel purple ok.bmp o.bmp
+  # Every value is checked, wherever it stands.
+  case_error "unknown channel before a known one" 2 \
+    "vexelhost: unknown channel 'nope' (the plug-in offers Blue, Green, Red)" --channel nope --channel red ok.bmp o.bmp
+  case_error "unknown channel after a known one" 2 \
+    "vexelhost: unknown channel 'nope' (the plug-in offers Blue, Green, Red)" --channel red --channel nope ok.bmp o.bmp
+  case_error "bad size before a good one" 2 "vexelhost: --size '7x': expected WIDTHxHEIGHT, e.g. 640x360" \
+    --size 7x --size 7x5 - -
+  case_error "size past 2^31 in both" 2 \
+    "vexelhost: --size 9999999999x9999999999: a frame of 9999999999x9999999999 pixels is more than the limit of 536870912 bytes" \
+    --size 9999999999x9999999999 - -
 
   # Plug-ins that are missing or wrong.
   printf 'not a library\n' >fake.dll
@@ -308,19 +347,35 @@ group_errors() {
     offset.bmp o.bmp
   [ ! -e o.bmp ] || fail "failed runs: expected no o.bmp, found one"
 
-  # Streams that end inside a frame: frames before it are passed on, an
-  # output file is left as it was.
+  # Streams that end inside a frame: the whole frames before it are passed
+  # on, exit 4, whatever the output is: stdout into a file or a pipe, a new
+  # file or one it replaces (written under a temporary name and renamed).
   testsrc_raw 7x5 2 two.raw
+  oracle_raw 7x5 red two.raw two-red.raw
+  head -c 105 two-red.raw >want-one.raw
   head -c 157 two.raw >one-and-a-half.raw
-  host --size 7x5 - - <one-and-a-half.raw >partial.raw 2>err.txt
-  expect_rc "truncated stream" 4 $?
-  expect_line "truncated stream" err.txt "vexelhost: stdin: truncated: frame 2 has 52 of 105 bytes (7x5 bgr24)"
-  [ "$(stat -c %s partial.raw)" = 105 ] || fail "truncated stream: expected the 105 bytes of frame 1 on stdout, got $(stat -c %s partial.raw)"
-  printf 'keep me\n' >kept.raw
-  case_error "truncated raw file" 4 "vexelhost: one-and-a-half.raw: truncated: frame 2 has 52 of 105 bytes (7x5 bgr24)" \
-    --size 7x5 one-and-a-half.raw kept.raw
-  [ "$(cat kept.raw)" = "keep me" ] || fail "truncated raw file: expected kept.raw untouched, got $(stat -c %s kept.raw) bytes"
-
+  head -c 52 two.raw >half.raw
+  local how cut whole rc
+  for cut in one-and-a-half half; do
+    [ $cut = half ] && whole=0 || whole=105
+    head -c $whole want-one.raw >want-cut.raw
+    for how in stdout-file stdout-pipe new-file old-file; do
+      rm -f got-cut.raw
+      [ $how = old-file ] && printf 'old content\n' >got-cut.raw
+      case $how in
+        stdout-file) host --size 7x5 - - <$cut.raw >got-cut.raw 2>err.txt; rc=$? ;;
+        stdout-pipe) host --size 7x5 - - <$cut.raw 2>err.txt | cat >got-cut.raw; rc=${PIPESTATUS[0]} ;;
+        *) host --size 7x5 $cut.raw got-cut.raw 2>err.txt; rc=$? ;;
+      esac
+      expect_rc "$cut.raw into $how" 4 $rc
+      local from=stdin frame=2 got=52
+      [ "${how#stdout}" = "$how" ] && from=$cut.raw
+      [ $cut = half ] && frame=1
+      expect_line "$cut.raw into $how" err.txt \
+        "vexelhost: $from: truncated: frame $frame has $got of 105 bytes (7x5 bgr24)"
+      expect_same "$cut.raw into $how: the whole frames before the cut" want-cut.raw got-cut.raw
+    done
+  done
   # Outputs that cannot be written.
   case_error "output in a missing folder" 5 \
     "vexelhost: nodir/o.bmp: cannot create the output: No such file or directory" ok.bmp nodir/o.bmp
@@ -405,12 +460,139 @@ group_stream() {
     expect_same "in place as $out against lutrgb" want-322x91.raw "$out"
   done
   expect_same "in place through a link: the input's own name" in-322x91.raw same.raw
+  # Cut, it is replaced by its whole frames, as a pipe would get them.
   head -c $((5 * 322 * 91 * 3 + 7)) in-322x91.raw >same.raw
-  cp same.raw cut-copy.raw
-  host --size 322x91 same.raw same.raw 2>err.txt
+  head -c $((5 * 322 * 91 * 3)) want-322x91.raw >want.raw
+  host --size 322x91 --channel green same.raw same.raw 2>err.txt
   expect_rc "in place, cut input" 4 $?
-  expect_same "in place, cut input: left as it was" cut-copy.raw same.raw
+  expect_same "in place, cut input: its whole frames" want.raw same.raw
   expect_no_leftovers "stream runs" .
+}
+
+# Names in several scripts as input, output, state file and plug-in path.
+# Each run reads or writes exactly the files named and touches no other,
+# though the ANSI code page maps some of these names onto decoys that exist
+# ("ｏｕｔ" and "ǒut" best-fit to "out"; Greek, Cyrillic and CJK to '?').
+wide_names=(
+  "Zoë-çà"    # Latin with diacritics that the ANSI code page has
+  "ǒut"       # Latin with a diacritic that it lacks
+  "ｏｕｔ"    # fullwidth
+  "Ελληνικά"  # Greek
+  "Кириллица" # Cyrillic
+  "日本語"    # CJK
+  "𝔘𝔫𝔦"       # beyond 16 bits: surrogate pairs in UTF-16 (last)
+)
+
+snapshot() {  # every file here with its checksum, but the captured err.txt and out.txt
+  local f
+  for f in *; do
+    [ -f "$f" ] && [ "$f" != err.txt ] && [ "$f" != out.txt ] && printf '%s %s\n' "$f" "$(md5sum <"$f" | cut -c1-32)"
+  done | sort
+}
+expect_changed() {  # what before-snapshot names...: exactly these files were created or changed
+  local what=$1 before=$2 got want
+  shift 2
+  got=$(diff <(echo "$before") <(snapshot) | sed -n 's/^[<>] \(.*\) [0-9a-f]\{32\}$/\1/p' | sort -u)
+  want=$(printf '%s\n' "$@" | sort -u)
+  [ "$got" = "$want" ] || fail "$what: expected only $(echo $want) created or changed, got: $(echo $got)"
+}
+
+group_names() {
+  # Wine maps Unix file names and arguments through the locale's character set.
+  export LC_ALL=C.UTF-8
+  local dll n before
+  dll=$(dirname "$tool")/Vexelchroma.dll
+  ff -f lavfi -i testsrc=size=13x7 -frames:v 1 -pix_fmt bgr24 in.bmp
+  ff -f lavfi -i "testsrc=size=13x7,negate" -frames:v 1 -pix_fmt bgr24 out.bmp
+  printf '\001\000\000\000' >out.bin  # green: what a run that read the decoy would restore
+  cp "$fixture_bare" out.dll          # no channel choices: a run that loaded it fails
+  for c in green blue; do oracle_of_bmp $c in.bmp "want-$c.raw"; done
+  for n in "${wide_names[@]}"; do
+    cp in.bmp "$n.bmp"
+    before=$(snapshot)
+    host --channel green "$n.bmp" result.bmp 2>err.txt
+    expect_rc "input $n.bmp" 0 $?
+    pixels_of_bmp result.bmp got.raw
+    expect_same "input $n.bmp against lutrgb green" want-green.raw got.raw
+    rm -f got.raw
+    expect_changed "input $n.bmp" "$before" result.bmp
+    rm -f "$n.bmp" result.bmp
+
+    before=$(snapshot)
+    host --channel green in.bmp "$n.bmp" 2>err.txt
+    expect_rc "output $n.bmp" 0 $?
+    pixels_of_bmp "$n.bmp" got.raw
+    expect_same "output $n.bmp against lutrgb green" want-green.raw got.raw
+    rm -f got.raw
+    expect_changed "output $n.bmp" "$before" "$n.bmp"
+    rm -f "$n.bmp"
+
+    before=$(snapshot)
+    host --channel blue --state "$n.bin" in.bmp result.bmp 2>err.txt
+    expect_rc "state $n.bin saved" 0 $?
+    [ "$(state_bytes "$n.bin" 2>/dev/null)" = 02000000 ] ||
+      fail "state $n.bin: expected 02000000 (blue) in it, got '$(state_bytes "$n.bin" 2>&1)'"
+    expect_changed "state $n.bin saved" "$before" "$n.bin" result.bmp
+    before=$(snapshot)
+    host --state "$n.bin" in.bmp restored.bmp 2>err.txt
+    expect_rc "state $n.bin restored" 0 $?
+    pixels_of_bmp restored.bmp got.raw
+    expect_same "state $n.bin restored: against lutrgb blue" want-blue.raw got.raw
+    rm -f got.raw
+    expect_changed "state $n.bin restored" "$before" restored.bmp
+    rm -f "$n.bin" result.bmp restored.bmp
+
+    cp "$dll" "$n.dll"
+    before=$(snapshot)
+    host --plugin "$n.dll" --channel green in.bmp result.bmp 2>err.txt
+    expect_rc "plug-in $n.dll" 0 $?
+    pixels_of_bmp result.bmp got.raw 2>/dev/null
+    expect_same "plug-in $n.dll against lutrgb green" want-green.raw got.raw
+    rm -f got.raw
+    expect_changed "plug-in $n.dll" "$before" result.bmp
+    rm -f "$n.dll" result.bmp
+
+    # Messages show the name as it was typed: in UTF-8 into a file, and
+    # into a console (a terminal that script(1) gives Wine) through the wide
+    # console functions.
+    case_error "missing $n.bmp" 4 "vexelhost: $n.bmp: No such file or directory" "$n.bmp" o.bmp
+    case_error "missing plug-in $n.dll" 3 "vexelhost: $n.dll: no such plug-in file" \
+      --plugin "$n.dll" in.bmp o.bmp
+    # (Wine's console shows a character beyond 16 bits as two unknown ones.)
+    [ "$n" = "${wide_names[-1]}" ] && continue
+    bounded "vexelhost in a console" script -qec "$(printf '%q ' "$wine_run" "$tool" "$n.bmp" o.bmp)" \
+      /dev/null </dev/null >console.raw
+    expect_rc "missing $n.bmp in a console" 4 $?
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' console.raw >console.txt
+    expect_line "missing $n.bmp in a console" console.txt "vexelhost: $n.bmp: No such file or directory"
+    rm -f console.raw console.txt
+  done
+
+  # The plug-in beside the program, in a folder whose name the ANSI code
+  # page lacks.
+  mkdir 日本語-bin && cp "$tool" "$dll" 日本語-bin/
+  bounded "vexelhost in 日本語-bin" "$wine_run" 日本語-bin/vexelhost.exe --channel green in.bmp result.bmp \
+    2>err.txt
+  expect_rc "the plug-in beside vexelhost in 日本語-bin" 0 $?
+  pixels_of_bmp result.bmp got.raw 2>/dev/null
+  expect_same "the plug-in beside vexelhost in 日本語-bin against lutrgb green" want-green.raw got.raw
+  rm -rf 日本語-bin result.bmp got.raw
+
+  # Numbers and channel names in ASCII alone: the fullwidth forms, which the
+  # ANSI code page takes for ASCII ones, are refused, alone or repeated.
+  before=$(snapshot)
+  case_error "fullwidth digit in --size" 2 "vexelhost: --size '５x5': expected WIDTHxHEIGHT, e.g. 640x360" \
+    --size ５x5 in.bmp o.raw
+  case_error "fullwidth x in --size" 2 "vexelhost: --size '5ｘ5': expected WIDTHxHEIGHT, e.g. 640x360" \
+    --size 5ｘ5 in.bmp o.raw
+  case_error "fullwidth --size before an ASCII one" 2 \
+    "vexelhost: --size '５x5': expected WIDTHxHEIGHT, e.g. 640x360" --size ５x5 --size 5x5 in.bmp o.raw
+  case_error "fullwidth channel" 2 "vexelhost: --channel 'ｒｅｄ': a channel name is ASCII letters, e.g. green" \
+    --channel ｒｅｄ in.bmp o.bmp
+  case_error "fullwidth channel after an ASCII one" 2 \
+    "vexelhost: --channel 'ｒｅｄ': a channel name is ASCII letters, e.g. green" --channel red --channel ｒｅｄ in.bmp o.bmp
+  expect_changed "refused runs" "$before"
+  expect_no_leftovers "runs with wide names" .
 }
 
 group_dialog() {

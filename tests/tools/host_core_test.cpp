@@ -13,6 +13,7 @@
 #endif
 #include "options.h"
 #include "state_file.h"
+#include "utf16.h"
 
 namespace {
 
@@ -218,51 +219,82 @@ TEST(BmpHeadTest, WrittenHeadReadsBackAsTheSameFrame) {
   }
 }
 
+// The command line as Windows hands it over, shown in failures as UTF-8.
+std::string Line(const std::vector<std::u16string>& args) {
+  std::string line;
+  for (const std::u16string& a : args) line += (line.empty() ? "" : " ") + Utf8(a);
+  return line;
+}
+
 TEST(OptionsTest, AcceptsTheDocumentedForms) {
   struct Case {
-    std::vector<std::string> args;
+    std::vector<std::u16string> args;
     Options expected;
   };
   auto make = [](auto edit) {
     Options o;
-    o.input = "in.bmp";
-    o.output = "out.bmp";
+    o.input = u"in.bmp";
+    o.output = u"out.bmp";
     edit(o);
     return o;
   };
   const Case cases[] = {
-      {{"in.bmp", "out.bmp"}, make([](Options&) {})},
-      {{"--channel", "Green", "in.bmp", "out.bmp"}, make([](Options& o) { o.channel = "Green"; })},
-      {{"--channel=blue", "--trace", "in.bmp", "out.bmp"}, make([](Options& o) {
-         o.channel = "blue";
+      {{u"in.bmp", u"out.bmp"}, make([](Options&) {})},
+      {{u"--channel", u"Green", u"in.bmp", u"out.bmp"},
+       make([](Options& o) { o.channels = {"Green"}; })},
+      {{u"--channel=blue", u"--trace", u"in.bmp", u"out.bmp"}, make([](Options& o) {
+         o.channels = {"blue"};
          o.trace = true;
        })},
-      {{"--plugin", "x.dll", "--state", "s.bin", "--dialog", "in.bmp", "out.bmp"},
+      {{u"--plugin", u"x.dll", u"--state", u"s.bin", u"--dialog", u"in.bmp", u"out.bmp"},
        make([](Options& o) {
-         o.plugin = "x.dll";
-         o.state = "s.bin";
+         o.plugin = u"x.dll";
+         o.state = u"s.bin";
          o.dialog = true;
        })},
-      {{"--size", "640x360", "-", "-"}, make([](Options& o) {
+      {{u"--size", u"640x360", u"-", u"-"}, make([](Options& o) {
          o.raw = true;
          o.width = 640;
          o.height = 360;
-         o.input = "-";
-         o.output = "-";
+         o.input = u"-";
+         o.output = u"-";
        })},
-      {{"--", "-odd.bmp", "out.bmp"}, make([](Options& o) { o.input = "-odd.bmp"; })},
+      {{u"--", u"-odd.bmp", u"out.bmp"}, make([](Options& o) { o.input = u"-odd.bmp"; })},
+      // Names in any script, and units that pair with nothing, stay as given.
+      {{u"--plugin=日本.dll", u"--state", u"Ελ.bin", u"ǒut.bmp", u"ｏｕｔ.bmp"},
+       make([](Options& o) {
+         o.plugin = u"日本.dll";
+         o.state = u"Ελ.bin";
+         o.input = u"ǒut.bmp";
+         o.output = u"ｏｕｔ.bmp";
+       })},
+      {{std::u16string(u"a\xD800.bmp"), u"𝔘.bmp"}, make([](Options& o) {
+         o.input = std::u16string(u"a\xD800.bmp");
+         o.output = u"𝔘.bmp";
+       })},
+      // Repeated: every value kept for the plug-in to judge, or the last one.
+      {{u"--channel", u"red", u"--channel=blue", u"--size", u"5x5", u"--size=7x3", u"--plugin",
+        u"a.dll", u"--plugin", u"b.dll", u"--state", u"a.bin", u"--state=b.bin", u"in.bmp",
+        u"out.bmp"},
+       make([](Options& o) {
+         o.channels = {"red", "blue"};
+         o.raw = true;
+         o.width = 7;
+         o.height = 3;
+         o.plugin = u"b.dll";
+         o.state = u"b.bin";
+       })},
   };
   for (const Case& c : cases) {
     Options o;
     std::string problem;
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
+    const std::string line = Line(c.args);
     ASSERT_TRUE(ParseOptions(c.args, &o, &problem)) << line << ": " << problem;
-    EXPECT_EQ(o.input, c.expected.input) << line;
-    EXPECT_EQ(o.output, c.expected.output) << line;
-    EXPECT_EQ(o.channel, c.expected.channel) << line;
-    EXPECT_EQ(o.plugin, c.expected.plugin) << line;
-    EXPECT_EQ(o.state, c.expected.state) << line;
+    EXPECT_TRUE(o.input == c.expected.input) << line << ": input " << Utf8(o.input);
+    EXPECT_TRUE(o.output == c.expected.output) << line << ": output " << Utf8(o.output);
+    EXPECT_EQ(o.channels, c.expected.channels) << line;
+    EXPECT_TRUE(o.plugin == c.expected.plugin) << line << ": plugin " << Utf8(o.plugin);
+    EXPECT_TRUE(o.state == c.expected.state) << line << ": state " << Utf8(o.state);
     EXPECT_EQ(o.raw, c.expected.raw) << line;
     EXPECT_EQ(o.width, c.expected.width) << line;
     EXPECT_EQ(o.height, c.expected.height) << line;
@@ -271,34 +303,95 @@ TEST(OptionsTest, AcceptsTheDocumentedForms) {
   }
 }
 
-TEST(OptionsTest, RefusesMistakesWithTheReason) {
+TEST(OptionsTest, RefusesMistakesWithTheReasonWhereverTheyStand) {
   struct Case {
-    std::vector<std::string> args;
-    const char* expected;
+    std::vector<std::u16string> args;
+    const char* expected;  // the whole reason
   } cases[] = {
-      {{"--colour", "red", "a", "b"}, "unknown option '--colour'"},
-      {{"-c", "a", "b"}, "unknown option '-c'"},
-      {{"a"}, "expected INPUT and OUTPUT"},
-      {{"a", "b", "c"}, "too many operands"},
-      {{"a", "b", "--channel"}, "option '--channel' needs a value"},
-      {{"--channel=", "a", "b"}, "needs a non-empty value"},
-      {{"--trace=1", "a", "b"}, "takes no value"},
-      {{"--size", "640", "-", "-"}, "expected WIDTHxHEIGHT"},
-      {{"--size", "640x-3", "-", "-"}, "expected WIDTHxHEIGHT"},
-      {{"--size", "12345678901x2", "-", "-"}, "expected WIDTHxHEIGHT"},
-      {{"--size", "0x360", "-", "-"}, "must be positive"},
-      {{"--size", "99999x99999", "-", "-"}, "more than the limit"},
-      {{"-", "out.bmp"}, "needs --size WxH"},
-      {{"in.bmp", "-"}, "needs --size WxH"},
+      {{u"--colour", u"red", u"a", u"b"}, "unknown option '--colour'"},
+      {{u"-c", u"a", u"b"}, "unknown option '-c'"},
+      {{u"--ｓize=5x5", u"-", u"-"}, "unknown option '--ｓize'"},
+      {{u"a"}, "expected INPUT and OUTPUT"},
+      {{u"a", u"b", u"c"}, "too many operands: expected INPUT and OUTPUT"},
+      {{u"a", u"b", u"--channel"}, "option '--channel' needs a value"},
+      {{u"--channel=", u"a", u"b"}, "option '--channel' needs a non-empty value"},
+      {{u"--trace=1", u"a", u"b"}, "option '--trace' takes no value"},
+      {{u"--size", u"640", u"-", u"-"}, "--size '640': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"640x-3", u"-", u"-"}, "--size '640x-3': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"12345678901x2", u"-", u"-"},
+       "--size '12345678901x2': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"0x360", u"-", u"-"},
+       "--size 0x360: width and height must be positive, got 0x360"},
+      {{u"--size", u"-", u"-"}, "--size '-': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"-", u"out.bmp"}, "'-' reads or writes raw bgr24 frames and needs --size WxH"},
+      {{u"in.bmp", u"-"}, "'-' reads or writes raw bgr24 frames and needs --size WxH"},
+      // Only ASCII digits and letters count: the fullwidth forms, which the
+      // ANSI code page maps to them, and look-alikes from other scripts do not.
+      {{u"--size", u"５x5", u"-", u"-"}, "--size '５x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size=5ｘ5", u"-", u"-"}, "--size '5ｘ5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"٥x5", u"-", u"-"}, "--size '٥x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--channel", u"ｒｅｄ", u"a", u"b"},
+       "--channel 'ｒｅｄ': a channel name is ASCII letters, e.g. green"},
+      {{u"--channel=rеd", u"a", u"b"},  // a Cyrillic e
+       "--channel 'rеd': a channel name is ASCII letters, e.g. green"},
+      // A bad value before or after a good one is still refused.
+      {{u"--size", u"５x5", u"--size", u"5x5", u"-", u"-"},
+       "--size '５x5': expected WIDTHxHEIGHT, e.g. 640x360"},
+      {{u"--size", u"5x5", u"--size", u"0x5", u"-", u"-"},
+       "--size 0x5: width and height must be positive, got 0x5"},
+      {{u"--channel", u"red", u"--channel", u"ｒed", u"a", u"b"},
+       "--channel 'ｒed': a channel name is ASCII letters, e.g. green"},
   };
   for (const Case& c : cases) {
     Options o;
     std::string problem;
-    std::string line;
-    for (const std::string& a : c.args) line += a + " ";
+    const std::string line = Line(c.args);
     EXPECT_FALSE(ParseOptions(c.args, &o, &problem)) << line;
-    EXPECT_NE(problem.find(c.expected), std::string::npos)
-        << line << ": expected '" << c.expected << "', got '" << problem << "'";
+    EXPECT_EQ(problem, c.expected) << line;
+  }
+}
+
+// Up to 512 MiB a frame: at width 1 a row takes 4 bytes, at height 1 the
+// row rounds 3 x width up to a multiple of 4. Numbers past 2^31 are refused
+// before any product, which would otherwise wrap.
+TEST(OptionsTest, SizeLimitsInEachDimension) {
+  struct Case {
+    const char16_t* size;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {u"178956970x1", nullptr},
+      {u"178956971x1",
+       "--size 178956971x1: a frame of 178956971x1 pixels needs 536870916 bytes, more than the "
+       "limit of 536870912"},
+      {u"1x134217728", nullptr},
+      {u"1x134217729",
+       "--size 1x134217729: a frame of 1x134217729 pixels needs 536870916 bytes, more than the "
+       "limit of 536870912"},
+      {u"2147483647x1",
+       "--size 2147483647x1: a frame of 2147483647x1 pixels needs 6442450944 bytes, more than "
+       "the limit of 536870912"},
+      {u"2147483649x1",
+       "--size 2147483649x1: a frame of 2147483649x1 pixels is more than the limit of 536870912 "
+       "bytes"},
+      {u"1x2147483649",
+       "--size 1x2147483649: a frame of 1x2147483649 pixels is more than the limit of 536870912 "
+       "bytes"},
+      {u"9999999999x9999999999",
+       "--size 9999999999x9999999999: a frame of 9999999999x9999999999 pixels is more than the "
+       "limit of 536870912 bytes"},
+      {u"0000000007x0000000005", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::u16string> args = {u"--size", c.size, u"-", u"-"};
+    Options o;
+    std::string problem;
+    const bool ok = ParseOptions(args, &o, &problem);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(ok) << Line(args) << ": " << problem;
+    } else {
+      EXPECT_FALSE(ok) << Line(args) << ": accepted as " << o.width << "x" << o.height;
+      EXPECT_EQ(problem, c.refusal) << Line(args);
+    }
   }
 }
 
@@ -307,6 +400,27 @@ TEST(OptionsTest, ChannelNamesMatchInAnyLetterCase) {
   EXPECT_TRUE(SameName("blue", "Blue"));
   EXPECT_FALSE(SameName("Gree", "Green"));
   EXPECT_FALSE(SameName("Greens", "Green"));
+}
+
+TEST(Utf16Test, ShownAsUtf8WithLoneSurrogatesReplaced) {
+  struct Case {
+    std::u16string text;
+    const char* utf8;
+  } cases[] = {
+      {u"plain.bmp", "plain.bmp"},
+      {u"Zo\u00EB", "Zo\xC3\xAB"},
+      {u"\u65E5\u672C", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {u"\U0001D518", "\xF0\x9D\x94\x98"},
+      {std::u16string(u"a\xD835z"), "a\xEF\xBF\xBDz"},  // a high half alone
+      {std::u16string(u"\xDD18"), "\xEF\xBF\xBD"},      // a low half alone
+      {std::u16string(u"\xD835"), "\xEF\xBF\xBD"},      // a high half at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8(c.text), c.utf8) << c.utf8;
+  std::string ascii = "unchanged";
+  EXPECT_FALSE(AsAscii(u"r\u00E9d", &ascii));
+  EXPECT_EQ(ascii, "unchanged");
+  EXPECT_TRUE(AsAscii(u"red", &ascii));
+  EXPECT_EQ(ascii, "red");
 }
 
 TEST(StateTest, AcceptsTheThreeChannelsOnly) {

@@ -10,7 +10,14 @@ bool MakeGeometry(int64_t width, int64_t height, FrameGeometry* geometry, std::s
                std::to_string(height);
     return false;
   }
-  // Both are below 2^31 here, so none of these products overflows 64 bits.
+  // Past 2^31 either one is beyond the limit whatever the other: refused
+  // before the products below, which up to 2^31 each stay within 64 bits.
+  constexpr int64_t kLargest = int64_t{1} << 31;
+  if (width > kLargest || height > kLargest) {
+    *problem = "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels is more than the limit of " + std::to_string(kMaxFrameBytes) + " bytes";
+    return false;
+  }
   const uint64_t packedRow = static_cast<uint64_t>(width) * 3;
   const uint64_t step = RowStep<uint64_t>(3, static_cast<uint64_t>(width));
   const uint64_t bytes = step * static_cast<uint64_t>(height);

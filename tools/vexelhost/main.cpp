@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "bmp.h"
+#include "console_text.h"
 #include "frame_stream.h"
 #include "frames.h"
 #include "options.h"
 #include "output_file.h"
 #include "plugin_host.h"
+#include "same_file.h"
 #include "state_file.h"
+#include "utf16.h"
 #include "vx_version.h"
 
 namespace {
@@ -32,16 +35,12 @@ enum ExitCode : int {
 };
 
 int Fail(int code, const std::string& subject, const std::string& problem) {
-  if (subject.empty()) {
-    std::fprintf(stderr, "vexelhost: %s\n", problem.c_str());
-  } else {
-    std::fprintf(stderr, "vexelhost: %s: %s\n", subject.c_str(), problem.c_str());
-  }
+  PrintError("vexelhost: " + (subject.empty() ? "" : subject + ": ") + problem + "\n");
   return code;
 }
 
-std::string NameOf(const std::string& path) { return path == "-" ? "stdin" : path; }
-std::string OutNameOf(const std::string& path) { return path == "-" ? "stdout" : path; }
+std::string NameOf(const std::u16string& path) { return path == u"-" ? "stdin" : Utf8(path); }
+std::string OutNameOf(const std::u16string& path) { return path == u"-" ? "stdout" : Utf8(path); }
 
 double Seconds() {
   LARGE_INTEGER frequency;
@@ -52,30 +51,32 @@ double Seconds() {
 }
 
 int RunBmp(PluginHost& host, const Options& options) {
-  FILE* f = std::fopen(options.input.c_str(), "rb");
-  if (f == nullptr) return Fail(ExitInput, options.input, std::strerror(errno));
+  const std::string inputName = Utf8(options.input);
+  const std::string outputName = Utf8(options.output);
+  FILE* f = _wfopen(Wide(options.input).c_str(), L"rb");
+  if (f == nullptr) return Fail(ExitInput, inputName, std::strerror(errno));
   BmpImage image;
   std::string problem;
   const bool read = ReadBmp(f, &image, &problem);
   std::fclose(f);
-  if (!read) return Fail(ExitInput, options.input, problem);
+  if (!read) return Fail(ExitInput, inputName, problem);
   const FrameGeometry& g = image.layout.geometry;
   std::vector<uint8_t> output;
   try {
     output.resize(g.bytes);  // zeroed: the effect leaves row padding alone
   } catch (const std::bad_alloc&) {
-    return Fail(ExitInput, options.input, "not enough memory for its pixels");
+    return Fail(ExitInput, inputName, "not enough memory for its pixels");
   }
 
   OutputFile out;
-  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
+  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, outputName, problem);
   // Rows stay in the file's order, bottom-up or top-down: the effect treats
   // every row alike.
   host.Process(image.pixels.data(), output.data(), g.width, g.height, g.step);
   const std::vector<uint8_t> outHead = MakeBmpHead(g, image.layout.topDown);
   if (!out.Write(outHead.data(), outHead.size(), &problem) ||
       !out.Write(output.data(), output.size(), &problem) || !out.Commit(&problem)) {
-    return Fail(ExitOutput, options.output, problem);
+    return Fail(ExitOutput, outputName, problem);
   }
   return ExitOk;
 }
@@ -94,19 +95,18 @@ class Progress {
     last_ = now;
     Print("\r");
   }
-  void Done() {
-    Print(live_ ? "\r" : "");
-    std::fputc('\n', stderr);
-  }
+  void Done() { Print(live_ ? "\r" : "", "\n"); }
 
  private:
-  void Print(const char* lead) {
+  void Print(const char* lead, const char* end = "") {
     const double elapsed = Seconds() - start_;
     const double rate = elapsed > 0 ? static_cast<double>(frames_) / elapsed : 0.0;
-    std::fprintf(stderr, "%svexelhost: %llu frames of %dx%d, %.1f frames/s, %.2f s elapsed", lead,
-                 static_cast<unsigned long long>(frames_), geometry_.width, geometry_.height, rate,
-                 elapsed);
-    std::fflush(stderr);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%svexelhost: %llu frames of %dx%d, %.1f frames/s, %.2f s elapsed%s", lead,
+                  static_cast<unsigned long long>(frames_), geometry_.width, geometry_.height, rate,
+                  elapsed, end);
+    PrintError(line);
   }
   FrameGeometry geometry_;
   double start_;
@@ -122,12 +122,14 @@ int RunStream(PluginHost& host, const Options& options) {
     return Fail(ExitUsage, "--size", problem);
   }
   int fd = _fileno(stdin);
-  if (options.input != "-") {
-    fd = _open(options.input.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return Fail(ExitInput, options.input, std::strerror(errno));
+  if (options.input != u"-") {
+    fd = _wopen(Wide(options.input).c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return Fail(ExitInput, NameOf(options.input), std::strerror(errno));
   }
   OutputFile out;
-  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, options.output, problem);
+  if (!out.Open(options.output, &problem)) {
+    return Fail(ExitOutput, OutNameOf(options.output), problem);
+  }
   Progress progress(g);
   const StreamResult r = StreamFrames(
       g, reinterpret_cast<HANDLE>(_get_osfhandle(fd)), out,
@@ -135,23 +137,48 @@ int RunStream(PluginHost& host, const Options& options) {
       [&] { progress.Frame(); });
   progress.Done();
   // Closed before the output replaces a file: it may be that very file.
-  if (options.input != "-") _close(fd);
+  if (options.input != u"-") _close(fd);
+  int status = ExitOk;
   switch (r.end) {
     case StreamResult::End::Done:
       break;
     case StreamResult::End::Truncated:
-      return Fail(ExitInput, NameOf(options.input),
-                  "truncated: frame " + std::to_string(r.truncatedFrame) + " has " +
-                      std::to_string(r.truncatedBytes) + " of " +
-                      std::to_string(g.packedRow * static_cast<size_t>(g.height)) + " bytes (" +
-                      std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
+      status = Fail(ExitInput, NameOf(options.input),
+                    "truncated: frame " + std::to_string(r.truncatedFrame) + " has " +
+                        std::to_string(r.truncatedBytes) + " of " +
+                        std::to_string(g.packedRow * static_cast<size_t>(g.height)) + " bytes (" +
+                        std::to_string(g.width) + "x" + std::to_string(g.height) + " bgr24)");
+      break;
     case StreamResult::End::ReadFailed:
+      status = Fail(ExitInput, NameOf(options.input), r.problem);
+      break;
     case StreamResult::End::NoMemory:
       return Fail(ExitInput, NameOf(options.input), r.problem);
     case StreamResult::End::WriteFailed:
       return Fail(ExitOutput, OutNameOf(options.output), r.problem);
   }
+  // An input that ended early leaves the whole frames before its end, in a
+  // file as in a pipe.
   if (!out.Commit(&problem)) return Fail(ExitOutput, OutNameOf(options.output), problem);
+  return status;
+}
+
+// A state file that is the input or the output would be read as one or
+// written over the other: refused, whatever name reaches it. ('-' is a
+// standard stream, never the state file's name.)
+int CheckStateFile(const Options& options) {
+  const FileIdentity state = IdentifyFile(Wide(options.state));
+  const struct {
+    const std::u16string& name;
+    const char* role;
+  } others[] = {{options.input, "input"}, {options.output, "output"}};
+  for (const auto& other : others) {
+    if (other.name != u"-" && SameFile(state, IdentifyFile(Wide(other.name)))) {
+      return Fail(
+          ExitUsage, "--state " + Utf8(options.state),
+          std::string("the same file as the ") + other.role + " '" + Utf8(other.name) + "'");
+    }
+  }
   return ExitOk;
 }
 
@@ -159,6 +186,8 @@ int Run(const Options& options) {
   int32_t savedState = 0;
   bool haveState = false;
   if (!options.state.empty()) {
+    const int status = CheckStateFile(options);
+    if (status != ExitOk) return status;
     std::string problem;
     switch (ReadStateFile(options.state, &savedState, &problem)) {
       case StateRead::Ok:
@@ -167,56 +196,65 @@ int Run(const Options& options) {
       case StateRead::Missing:
         break;
       case StateRead::Failed:
-        return Fail(ExitInput, options.state, problem);
+        return Fail(ExitInput, Utf8(options.state), problem);
     }
   }
 
-  const std::string pluginPath = options.plugin.empty() ? PluginBesideProgram() : options.plugin;
+  const std::wstring pluginPath =
+      options.plugin.empty() ? WidePluginBesideProgram() : Wide(options.plugin);
+  const std::string pluginName = Utf8(Units(pluginPath));
   PluginHost host(options.trace);
   std::string problem;
-  if (!host.Load(pluginPath, &problem)) return Fail(ExitPlugin, pluginPath, problem);
+  if (!host.Load(pluginPath, &problem)) return Fail(ExitPlugin, pluginName, problem);
 
+  // Every --channel value must name a choice, wherever it stands; the last
+  // one is set.
   int32_t channel = 0;
-  if (!options.channel.empty()) {
-    const ChannelChoice* found = nullptr;
-    std::string names;
-    for (const ChannelChoice& c : host.Choices()) {
-      if (SameName(c.label, options.channel)) found = &c;
-      names += (names.empty() ? "" : ", ") + c.label;
-    }
+  if (!options.channels.empty()) {
     if (host.Choices().empty()) {
-      return Fail(ExitPlugin, pluginPath, "the plug-in registered no channel choices");
+      return Fail(ExitPlugin, pluginName, "the plug-in registered no channel choices");
     }
-    if (found == nullptr) {
-      return Fail(ExitUsage, "",
-                  "unknown channel '" + options.channel + "' (the plug-in offers " + names + ")");
+    std::string names;
+    for (const ChannelChoice& c : host.Choices()) names += (names.empty() ? "" : ", ") + c.label;
+    for (const std::string& wanted : options.channels) {
+      const ChannelChoice* found = nullptr;
+      for (const ChannelChoice& c : host.Choices()) {
+        if (SameName(c.label, wanted)) found = &c;
+      }
+      if (found == nullptr) {
+        return Fail(ExitUsage, "",
+                    "unknown channel '" + wanted + "' (the plug-in offers " + names + ")");
+      }
+      channel = found->value;
     }
-    channel = found->value;
   }
   if (haveState) host.RestoreState(savedState);
-  if (!options.channel.empty()) host.SetChannel(channel);
-  if (options.dialog && !host.RunDialog(&problem)) return Fail(ExitPlugin, pluginPath, problem);
+  if (!options.channels.empty()) host.SetChannel(channel);
+  if (options.dialog && !host.RunDialog(&problem)) return Fail(ExitPlugin, pluginName, problem);
   if (options.trace || options.dialog) host.Channel();
 
   const int status = options.raw ? RunStream(host, options) : RunBmp(host, options);
   if (status != ExitOk) return status;
   if (!options.state.empty() && !WriteStateFile(options.state, host.SaveState(), &problem)) {
-    return Fail(ExitState, options.state, problem + " (the output is complete)");
+    return Fail(ExitState, Utf8(options.state), problem + " (the output is complete)");
   }
   return ExitOk;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line in UTF-16, as Windows holds it: no name passes through
+// the ANSI code page, whose best-fit mapping could turn it into another.
+int wmain(int argc, wchar_t** argv) {
   // Raw frames must pass unchanged: no text-mode line-ending conversion.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::u16string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Units(argv[i]));
   Options options;
   std::string problem;
   if (!ParseOptions(args, &options, &problem)) {
-    std::fprintf(stderr, "vexelhost: %s\nTry 'vexelhost --help'.\n", problem.c_str());
+    PrintError("vexelhost: " + problem + "\nTry 'vexelhost --help'.\n");
     return ExitUsage;
   }
   if (options.help) {

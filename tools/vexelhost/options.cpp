@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "frames.h"
+#include "utf16.h"
 
 const char kUsage[] =
     "Usage: vexelhost [OPTIONS] INPUT OUTPUT\n"
@@ -23,6 +24,8 @@ const char kUsage[] =
     "                    back on stderr\n"
     "  --help, --version\n"
     "\n"
+    "Every value is checked where it stands; of a repeated option the last counts.\n"
+    "\n"
     "Exit status: 0 done, 2 bad command line or channel, 3 plug-in problem,\n"
     "4 bad or unreadable input or state file, 5 output not written,\n"
     "6 output written but the state file not saved.\n"
@@ -34,22 +37,25 @@ const char kUsage[] =
 
 namespace {
 
-bool ParseNumber(const std::string& text, int64_t* value) {
+bool ParseNumber(const std::u16string& text, int64_t* value) {
   if (text.empty() || text.size() > 10) return false;
   int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
   }
   *value = v;
   return true;
 }
 
+// An argument as the user typed it, quoted for a message.
+std::string Quoted(const std::u16string& text) { return "'" + Utf8(text) + "'"; }
+
 }  // namespace
 
-bool ParseSize(const std::string& text, int64_t* width, int64_t* height) {
-  const size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
+bool ParseSize(const std::u16string& text, int64_t* width, int64_t* height) {
+  const size_t x = text.find_first_of(u"xX");
+  if (x == std::u16string::npos) return false;
   return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height);
 }
 
@@ -64,30 +70,27 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* problem) {
-  std::vector<std::string> operands;
+bool ParseOptions(const std::vector<std::u16string>& args, Options* options, std::string* problem) {
+  std::vector<std::u16string> operands;
   bool onlyOperands = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (onlyOperands || arg == "-" || arg.rfind("--", 0) != 0) {
-      if (!onlyOperands && arg.size() > 1 && arg[0] == '-' && arg != "-") {
-        *problem = "unknown option '" + arg + "'";
-        return false;
-      }
-      operands.push_back(arg);
+    const std::u16string& whole = args[i];
+    if (onlyOperands || whole.size() < 2 || whole[0] != u'-') {
+      operands.push_back(whole);
       continue;
     }
-    if (arg == "--") {
+    if (whole == u"--") {
       onlyOperands = true;
       continue;
     }
-    std::string value;
-    bool inlineValue = false;
-    const size_t eq = arg.find('=');
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inlineValue = true;
+    const size_t eq = whole.find(u'=');
+    const bool inlineValue = eq != std::u16string::npos;
+    const std::u16string written = whole.substr(0, eq);
+    // Option names are ASCII; anything else is no option of ours.
+    std::string arg;
+    if (whole[1] != u'-' || !AsAscii(written, &arg)) {
+      *problem = "unknown option " + Quoted(whole[1] != u'-' ? whole : written);
+      return false;
     }
     if (arg == "--trace" || arg == "--dialog" || arg == "--help" || arg == "--version") {
       if (inlineValue) {
@@ -104,7 +107,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       *problem = "unknown option '" + arg + "'";
       return false;
     }
-    if (!inlineValue) {
+    std::u16string value;
+    if (inlineValue) {
+      value = whole.substr(eq + 1);
+    } else {
       if (i + 1 >= args.size()) {
         *problem = "option '" + arg + "' needs a value";
         return false;
@@ -116,19 +122,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       return false;
     }
     if (arg == "--plugin") options->plugin = value;
-    if (arg == "--channel") options->channel = value;
     if (arg == "--state") options->state = value;
+    if (arg == "--channel") {
+      // Only the ASCII letters: a look-alike from another script or the
+      // fullwidth forms must not pass for a channel.
+      std::string name;
+      if (!AsAscii(value, &name)) {
+        *problem = "--channel " + Quoted(value) + ": a channel name is ASCII letters, e.g. green";
+        return false;
+      }
+      options->channels.push_back(name);
+    }
     if (arg == "--size") {
       int64_t w = 0;
       int64_t h = 0;
       if (!ParseSize(value, &w, &h)) {
-        *problem = "--size '" + value + "': expected WIDTHxHEIGHT, e.g. 640x360";
+        *problem = "--size " + Quoted(value) + ": expected WIDTHxHEIGHT, e.g. 640x360";
         return false;
       }
       FrameGeometry g;
       std::string why;
       if (!MakeGeometry(w, h, &g, &why)) {
-        *problem = "--size " + value + ": " + why;
+        *problem = "--size " + Utf8(value) + ": " + why;
         return false;
       }
       options->raw = true;
@@ -144,7 +159,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
   }
   options->input = operands[0];
   options->output = operands[1];
-  if (!options->raw && (options->input == "-" || options->output == "-")) {
+  if (!options->raw && (options->input == u"-" || options->output == u"-")) {
     *problem = "'-' reads or writes raw bgr24 frames and needs --size WxH";
     return false;
   }

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+// Names stay as the command line gave them, in UTF-16 units; a repeated
+// option's last value counts, but every value is checked.
 struct Options {
-  std::string plugin;   // empty: the DLL beside the tool
-  std::string channel;  // empty: leave the plug-in's channel as it is
-  std::string state;    // empty: no state file
-  std::string input;    // "-" is stdin
-  std::string output;   // "-" is stdout
-  bool raw = false;     // --size given: raw bgr24 frames instead of BMP files
+  std::u16string plugin;  // empty: the DLL beside the tool
+  // Every --channel value in order, each ASCII; the plug-in's labels judge
+  // them all, the last one is set. Empty: the plug-in's channel stays.
+  std::vector<std::string> channels;
+  std::u16string state;   // empty: no state file
+  std::u16string input;   // u"-" is stdin
+  std::u16string output;  // u"-" is stdout
+  bool raw = false;       // --size given: raw bgr24 frames instead of BMP files
   int32_t width = 0;
   int32_t height = 0;
   bool trace = false;
@@ -22,10 +26,10 @@ struct Options {
 
 // Parses the arguments after the program name. On failure `problem` is one
 // line for the user.
-bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* problem);
+bool ParseOptions(const std::vector<std::u16string>& args, Options* options, std::string* problem);
 
-// "WxH" with two positive decimal numbers, nothing else.
-bool ParseSize(const std::string& text, int64_t* width, int64_t* height);
+// "WxH" with two decimal numbers in ASCII digits, nothing else.
+bool ParseSize(const std::u16string& text, int64_t* width, int64_t* height);
 
 // Case-insensitive ASCII comparison, for channel names against the labels.
 bool SameName(const std::string& a, const std::string& b);

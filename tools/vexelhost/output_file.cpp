@@ -9,21 +9,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf16.h"
+
 OutputFile::~OutputFile() {
   if (fd_ >= 0 && !isStdout_) {
     _close(fd_);
-    DeleteFileA(temp_.c_str());
+    DeleteFileW(temp_.c_str());
   }
 }
 
-bool OutputFile::Open(const std::string& path, std::string* problem) {
+bool OutputFile::Open(const std::u16string& path, std::string* problem) {
   path_ = path;
-  if (path == "-") {
+  if (path == u"-") {
     isStdout_ = true;
     fd_ = _fileno(stdout);
   } else {
-    temp_ = path + ".vexelhost-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-    fd_ = _open(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    temp_ = Wide(path) + L".vexelhost-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    fd_ = _wopen(temp_.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd_ < 0) {
       *problem = "cannot create " + noun_ + ": " + std::string(std::strerror(errno));
       return false;
@@ -46,8 +48,8 @@ bool OutputFile::Write(const void* data, size_t bytes, std::string* problem) {
     DWORD written = 0;
     if (!WriteFile(handle_, p, chunk, &written, nullptr) || written == 0) {
       const DWORD error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT : GetLastError();
-      *problem =
-          "cannot write " + noun_ + ": " + Win32ErrorText(error, isStdout_ ? "stdout" : path_);
+      *problem = "cannot write " + noun_ + ": " +
+                 Win32ErrorText(error, isStdout_ ? "stdout" : Utf8(path_));
       return false;
     }
     p += written;
@@ -62,14 +64,14 @@ bool OutputFile::Commit(std::string* problem) {
   const int closeErrno = errno;
   fd_ = -1;
   if (!closed) {
-    DeleteFileA(temp_.c_str());
+    DeleteFileW(temp_.c_str());
     *problem = "cannot write " + noun_ + ": " + std::string(std::strerror(closeErrno));
     return false;
   }
-  if (!MoveFileExA(temp_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(temp_.c_str(), Wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     const DWORD error = GetLastError();
-    DeleteFileA(temp_.c_str());
-    *problem = "cannot replace " + noun_ + ": " + Win32ErrorText(error, path_);
+    DeleteFileW(temp_.c_str());
+    *problem = "cannot replace " + noun_ + ": " + Win32ErrorText(error, Utf8(path_));
     return false;
   }
   return true;

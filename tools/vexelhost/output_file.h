@@ -25,8 +25,9 @@ class OutputFile final : public FrameSink {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // removes the temporary file unless committed
 
-  // "-" is stdout, written directly.
-  bool Open(const std::string& path, std::string* problem);
+  // u"-" is stdout, written directly; a name reaches the file system as
+  // the command line gave it.
+  bool Open(const std::u16string& path, std::string* problem);
   // One system write into a file (several only past 1 GiB), pieces of
   // 32 KiB into a pipe; never a few bytes at a time.
   bool Write(const void* data, size_t bytes, std::string* problem) override;
@@ -34,8 +35,8 @@ class OutputFile final : public FrameSink {
 
  private:
   std::string noun_;
-  std::string path_;
-  std::string temp_;
+  std::u16string path_;
+  std::wstring temp_;
   int fd_ = -1;
   void* handle_ = nullptr;
   unsigned long piece_ = kLargestPiece;  // bytes per system write

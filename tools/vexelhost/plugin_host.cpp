@@ -71,7 +71,7 @@ void PluginHost::Trace(const char* format, ...) const {
   std::fputc('\n', stderr);
 }
 
-bool PluginHost::Load(const std::string& path, std::string* problem) {
+bool PluginHost::Load(const std::wstring& path, std::string* problem) {
   // A bad DLL must give a message, not a system error box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   if (!module_.Open(path, problem)) return false;

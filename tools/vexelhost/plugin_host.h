@@ -26,7 +26,7 @@ class PluginHost {
 
   // LoadLibrary, the exports, LoadEffect with a hidden parent window, the
   // names, RegisterParameters. On failure `problem` names what is wrong.
-  bool Load(const std::string& path, std::string* problem);
+  bool Load(const std::wstring& path, std::string* problem);
 
   const std::vector<ChannelChoice>& Choices() const { return choices_; }
   std::string ChoiceName(int32_t value) const;

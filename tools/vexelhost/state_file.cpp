@@ -1,6 +1,5 @@
 #include "state_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,15 +30,8 @@ void EncodeState(int32_t channel, uint8_t bytes[kStateBytes]) {
   for (size_t i = 0; i < kStateBytes; ++i) bytes[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* problem) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    if (errno == ENOENT) return StateRead::Missing;
-    *problem = "cannot read the state file: " + std::string(std::strerror(errno));
-    return StateRead::Failed;
-  }
+bool ReadState(FILE* file, int32_t* channel, std::string* problem) {
   uint8_t bytes[kStateBytes + 1];
-  const size_t n = std::fread(bytes, 1, sizeof bytes, f);
-  std::fclose(f);
-  return ParseState(bytes, n, channel, problem) ? StateRead::Ok : StateRead::Failed;
+  const size_t n = std::fread(bytes, 1, sizeof bytes, file);
+  return ParseState(bytes, n, channel, problem);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr size_t kStateBytes = 4;
@@ -15,8 +16,12 @@ bool ParseState(const uint8_t* bytes, size_t length, int32_t* channel, std::stri
 // The 4 bytes ParseState reads back as `channel`.
 void EncodeState(int32_t channel, uint8_t bytes[kStateBytes]);
 
+// Reads and checks what an open file holds, from where it stands.
+bool ReadState(FILE* file, int32_t* channel, std::string* problem);
+
+// The file by its name as the command line gave it (Windows only).
 enum class StateRead { Ok, Missing, Failed };
-StateRead ReadStateFile(const std::string& path, int32_t* channel, std::string* problem);
+StateRead ReadStateFile(const std::u16string& path, int32_t* channel, std::string* problem);
 
 // Replaces the file whole, or leaves it as it was (Windows only).
-bool WriteStateFile(const std::string& path, int32_t channel, std::string* problem);
+bool WriteStateFile(const std::u16string& path, int32_t channel, std::string* problem);

@@ -1,0 +1,57 @@
+#include "same_file.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+// The file or folder itself, opened for its attributes alone: no sharing
+// is denied, nothing is read.
+bool Existing(const std::wstring& path, FileIdentity* id) {
+  const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool filled = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  id->volume = info.dwVolumeSerialNumber;
+  id->indexHigh = info.nFileIndexHigh;
+  id->indexLow = info.nFileIndexLow;
+  return filled;
+}
+
+}  // namespace
+
+FileIdentity IdentifyFile(const std::wstring& path) {
+  FileIdentity id;
+  if (Existing(path, &id)) {
+    id.kind = FileIdentity::Kind::Existing;
+    return id;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) return id;
+  // Not there yet: the same folder and the same last part, in the letter
+  // case the file system ignores, would make it one file.
+  std::vector<wchar_t> full(MAX_PATH);
+  wchar_t* last = nullptr;
+  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &last);
+  if (n >= full.size()) {
+    full.resize(n + 1);
+    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &last);
+  }
+  if (n == 0 || n >= full.size() || last == nullptr || *last == L'\0') return id;
+  std::wstring name(last);
+  const std::wstring folder(full.data(), static_cast<size_t>(last - full.data()));
+  if (!Existing(folder, &id)) return id;
+  CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+  id.name = name;
+  id.kind = FileIdentity::Kind::Absent;
+  return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.kind != FileIdentity::Kind::Unknown && a.kind == b.kind && a.volume == b.volume &&
+         a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.name == b.name;
+}
