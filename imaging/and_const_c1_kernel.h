@@ -90,7 +90,7 @@ VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
                                     const C1Masks<Ops>& m, Stores stores) {
   if (stores == Stores::kStreaming) {
     C1Vectors<typename Ops::Streaming, kAlignedSource>(s, d, n, m.wide);
-  } else if (Ops::kBytes == 16 || stores == Stores::kWide) {
+  } else {
     C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);
   }
   if constexpr (Ops::kBytes > 16) {

@@ -193,7 +193,7 @@ VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n
                                        const PixelMasks<Ops, kPixel>& m, Stores stores) {
   if (stores == Stores::kStreaming) {
     PixelPasses<typename Ops::Streaming, kPixel, kAlignedSource>(s, d, n, m.wide);
-  } else if (Ops::kBytes == 16 || stores == Stores::kWide) {
+  } else {
     PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);
   }
   if constexpr (Ops::kBytes > 16) {

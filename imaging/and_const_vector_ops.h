@@ -106,9 +106,8 @@ struct Xmm {
 };
 
 // How the main loop stores. kWide: the widest vectors, ordinary stores.
-// kNarrow: 16-byte vectors throughout, for 32-byte Ops (the same as kWide
-// for 16-byte Ops). kStreaming: the widest vectors, non-temporal stores.
-enum class Stores { kWide, kNarrow, kStreaming };
+// kStreaming: the widest vectors, non-temporal stores.
+enum class Stores { kWide, kStreaming };
 
 // Non-temporal stores are weakly ordered: fence them before the caller can
 // hand the image on.

@@ -114,13 +114,8 @@ std::string ChosenForm() {
   for (const FormEntry& entry : kForms) {
     if (entry.c4 != form) continue;
     std::string name = entry.name;
-    if (entry.variant == kVariantAvx2) {
-      name +=
-          " (16-byte stores for frames above " + std::to_string(NarrowStoresThreshold()) + " bytes";
-    }
     if (entry.variant == kVariantAvx2 || entry.variant == kVariantSse2Sized) {
-      name += std::string(entry.variant == kVariantAvx2 ? ", " : " (") +
-              "non-temporal stores above " + std::to_string(StreamingThreshold()) + " bytes)";
+      name += " (non-temporal stores above " + std::to_string(StreamingThreshold()) + " bytes)";
     }
     return name;
   }

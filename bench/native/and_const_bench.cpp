@@ -10,6 +10,7 @@
 //
 //   vx_bench_native [--turns N] [--placements N]
 //   vx_bench_native --profile METHOD WxH aligned|unaligned MASK FRAMES
+//   vx_bench_native --list    (the methods --profile takes)
 
 #include <algorithm>
 #include <cstdint>
@@ -240,9 +241,8 @@ bool OutputsAgree() {
   return ok;
 }
 
-// Runs one case a fixed number of times outside Google Benchmark, for
-// callgrind (--toggle-collect=*ProfileFrames*) and perf: counts per frame
-// then come out exact.
+// Runs one case a fixed number of times, untimed, for callgrind
+// (--toggle-collect=*ProfileFrames*): counts per frame then come out exact.
 __attribute__((noinline)) void ProfileFrames(const Method& m, vector_copy::Copy copy,
                                              const Frames& f, const uint8_t* mask, int frames) {
   for (int n = 0; n < frames; ++n) {
@@ -290,6 +290,12 @@ int Profile(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!OutputsAgree()) return 1;
   if (argc > 1 && std::string(argv[1]) == "--profile") return Profile(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "--list") {
+    // What --profile takes, one a line: the copies, then the three-byte methods.
+    for (const Copy& c : Copies()) std::printf("%s\n", c.name);
+    for (const Method& m : Methods()) std::printf("%s\n", m.name.c_str());
+    return 0;
+  }
   size_t turnCount = 101;
   size_t placementCount = 4;
   for (int i = 1; i < argc; ++i) {
@@ -315,7 +321,6 @@ int main(int argc, char** argv) {
   std::printf("# selected_form: %s\n",
               VariantName(ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures())));
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
-  std::printf("# narrow_stores_threshold_bytes: %u\n", NarrowStoresThreshold());
   std::printf("# placements: %zu\n", placementCount);
   turns::Header();
   MeasureGroup("c3", 3, Methods(), kDistinctMask, kEqualMask, turnCount, placementCount);

@@ -241,7 +241,6 @@ int main(int argc, char** argv) {
   for (const std::string& form : ForcedForms()) forms += (forms.empty() ? "" : " ") + form;
   std::printf("# forms: %s\n", forms.c_str());
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
-  std::printf("# narrow_stores_threshold_bytes: %u\n", NarrowStoresThreshold());
   std::printf("# placements: %zu\n", placementCount);
   std::printf("# copy: %s\n", vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
   turns::Header();
