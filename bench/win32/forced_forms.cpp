@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "form_choice.h"
 #include "form_table.h"
@@ -22,7 +23,9 @@ bool OpenEffect(Effect& effect) {
       std::fprintf(stderr, "no temporary folder\n");
       return false;
     }
-    effect.copyPath = std::string(temp) + "vx_bench_" + effect.form + ".dll";
+    // The process id in the name: two benches at once each load their own copies.
+    effect.copyPath = std::string(temp) + "vx_bench_" + std::to_string(GetCurrentProcessId()) +
+                      "_" + effect.form + ".dll";
     if (!CopyFileA(path.c_str(), effect.copyPath.c_str(), FALSE)) {
       std::fprintf(stderr, "CopyFile to %s failed, error %lu\n", effect.copyPath.c_str(),
                    GetLastError());
