@@ -76,8 +76,7 @@ Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uin
                       int32_t dstStep, int32_t width, int32_t height);
 
 // SSE2 forms that join rows with no gap between them, in both images, into
-// one long row, with the specified SSE2 forms' instructions and alignment
-// steps. "Sized" picks its stores by the image's size: larger than
+// one long row, with the first SSE2 form's instructions and alignment steps. "Sized" picks its stores by the image's size: larger than
 // StreamingThreshold() bytes non-temporal stores, else ordinary ones;
 // "Cached" always uses ordinary stores, "Streamed" always non-temporal ones.
 // The three-byte kernel takes equal constant bytes itself, as the AVX2 one does.
@@ -102,9 +101,8 @@ Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t
 
 // AVX2 forms: need AVX2 and an operating system that saves the YMM state.
 // The plain names pick their stores by the image's size: larger than
-// StreamingThreshold() bytes non-temporal 32-byte stores, larger than
-// NarrowStoresThreshold() 16-byte vectors and ordinary stores, else ordinary
-// 32-byte stores. "Cached" always uses ordinary 32-byte stores, "Streamed" always
+// StreamingThreshold() bytes non-temporal 32-byte stores, else ordinary
+// 32-byte stores. "Cached" always uses ordinary stores, "Streamed" always
 // non-temporal ones.
 Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height);

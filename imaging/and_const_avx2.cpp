@@ -4,8 +4,8 @@
 // forms hand them to the one-channel forms.
 // Rows with no gap between them, in both images, are done as one long row.
 // Each comes with ordinary stores ("cached"), with non-temporal stores in its
-// main loop ("streamed"), and as an entry that picks its stores by the
-// image's size, 16-byte ones among them (streaming.h).
+// main loop ("streamed"), and as an entry that picks one of the two by the
+// image's size (streaming.h).
 #include <immintrin.h>
 
 #include "and_const.h"
@@ -14,7 +14,8 @@
 
 #define VX_VECTOR_TARGET __attribute__((target("avx2")))
 #define VX_VEX "v"
-#include "and_const_vector_body.h"
+#include "and_const_c1_kernel.h"
+#include "and_const_pixel_kernel.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const u
 inline Stores StoresFor(int32_t width, uint32_t bytesPerPixel, int32_t height) {
   const uint64_t bytes =
       static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
-  if (StreamsImage(bytes)) return Stores::kStreaming;
-  return NarrowStoresFor(bytes) ? Stores::kNarrow : Stores::kWide;
+  return StreamsImage(bytes) ? Stores::kStreaming : Stores::kWide;
 }
 
 }  // namespace

@@ -46,5 +46,4 @@ void SelectVariant() {
   VariantIndex = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
   // CPUID now rather than in the first frame.
   StreamingThreshold();
-  NarrowStoresThreshold();
 }

@@ -14,7 +14,8 @@
 
 #define VX_VECTOR_TARGET __attribute__((target("sse2")))
 #define VX_VEX ""
-#include "and_const_vector_body.h"
+#include "and_const_c1_kernel.h"
+#include "and_const_pixel_kernel.h"
 
 namespace {
 

@@ -65,7 +65,6 @@ AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features) {
 AndConstC4Form BestAndConstC4Form() {
   // CPUID now rather than in the first frame.
   StreamingThreshold();
-  NarrowStoresThreshold();
   return BestAndConstC4FormFor(ThisProcessorFeatures());
 }
 

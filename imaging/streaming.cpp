@@ -7,9 +7,8 @@
 namespace {
 
 // 0 until worked out. Any thread may be first; all of them store the same
-// value, so relaxed words are enough.
+// value, so a relaxed word is enough.
 std::atomic<uint32_t> streamingThreshold{0};
-std::atomic<uint32_t> narrowThreshold{0};
 
 // Half the cache (source and destination fill it together), never 0, which
 // is kept for "not worked out yet".
@@ -37,12 +36,4 @@ uint32_t StreamingThresholdFor(uint64_t lastLevelCacheBytes) {
 
 uint32_t StreamingThreshold() {
   return Threshold<LastLevelCacheBytes, kFallbackLastLevelCacheBytes>(streamingThreshold);
-}
-
-uint32_t NarrowStoresThresholdFor(uint64_t secondLevelCacheBytes) {
-  return HalfOf(secondLevelCacheBytes, kFallbackSecondLevelCacheBytes);
-}
-
-uint32_t NarrowStoresThreshold() {
-  return Threshold<SecondLevelCacheBytes, kFallbackSecondLevelCacheBytes>(narrowThreshold);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: builds the bench preset and the Windows tree, runs the
-# benchmarks (native, frei0r, Windows tree, vexelhost in a pipe) and the profiles, and writes
-# docs/benchmarks.md and .png.
+# benchmarks (native, frei0r, the DLL under Wine, vexelhost in a pipe) and the
+# instruction counts, and writes docs/benchmarks.md and .png from that run.
+# Every bench times in quick turns (bench/common/turns.h).
 # BENCH_WIN32_DIR picks the Windows tree (default build/win32); BENCH_QUICK=1
 # makes a short run for trying the pipeline (its numbers are rough).
 set -euo pipefail
@@ -9,15 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 win32_dir=${BENCH_WIN32_DIR:-build/win32}
 res=build/bench/results
-native_args=(--benchmark_min_time=0.2 --benchmark_repetitions=5)
-win32_args=(--rounds 25)
-# Per call (frames of a few pixels) and in the L1 and L2 caches.
-win32_small_args=(--sizes 16x1,64x1,320x10,160x120,1280x40,320x240 --rounds 15 --sample-mib 16)
+turns=201
 pipe_env=()
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
-  native_args=(--benchmark_min_time=0.02 --benchmark_repetitions=2)
-  win32_args=(--rounds 2 --sample-mib 8 --pairs 21)
-  win32_small_args=(--sizes 16x1,320x10,160x120,320x240 --rounds 2 --sample-mib 2 --pairs 5)
+  turns=11
   pipe_env=(PIPE_ROUNDS=2 PIPE_REPEATS=5)
 fi
 
@@ -34,42 +30,35 @@ frei0r_peer=$(sed -n 's/^VX_FREI0R_PEER:FILEPATH=//p' build/bench/CMakeCache.txt
 rm -rf "$res"
 mkdir -p "$res"
 
+load() { uptime | sed 's/.*load average: //'; }
 {
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "cpu: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) logical processors$(lscpu | grep -q '^Hypervisor' && echo ', virtual machine')"
   echo "caches: $(lscpu | awk -F: '/^L[123][di]? cache/ {gsub(/^ +/, "", $2); printf "%s%s %s", sep, $1, $2; sep="; "}')"
-  echo "load_before: $(uptime | sed 's/.*load average: //')"
+  echo "load_before: $(load)"
   echo "native_compiler: $(g++ --version | head -1)"
   echo "win32_compiler: $(i686-w64-mingw32-g++-posix --version | head -1)"
   echo "wine: $(wine --version)"
-  echo "libbenchmark: $(dpkg-query -W -f='${Version}' libbenchmark-dev 2>/dev/null)"
-  echo "frei0r_peer: $frei0r_peer"
   echo "frei0r_plugins: $(dpkg-query -W -f='${Version}' frei0r-plugins 2>/dev/null)"
+  echo "turns: $turns"
 } >"$res/context.txt"
 
 echo "bench: native run"
-"$native" "${native_args[@]}" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$res/native.json" --benchmark_out_format=json >"$res/native.log"
+"$native" --turns "$turns" >"$res/native.csv"
 if [ -n "$frei0r_peer" ]; then
   echo "bench: frei0r run"
-  "$frei0r" --plugin build/bench/frei0r/vexelchroma.so --peer "$frei0r_peer" "${native_args[@]}" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-    --benchmark_out="$res/frei0r.json" --benchmark_out_format=json >"$res/frei0r.log"
+  "$frei0r" --plugin build/bench/frei0r/vexelchroma.so --peer "$frei0r_peer" --turns "$turns" \
+    >"$res/frei0r.csv"
 else
   echo "bench: no G.so of frei0r-plugins found at configure time: the frei0r run is skipped"
 fi
-echo "bench: Windows-tree run under Wine"
+echo "bench: the DLL under Wine"
 scripts/with-display.sh "$win32_dir/wineprefix" \
-  cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_args[@]}" | tr -d '\r' >"$res/win32.csv"
-scripts/with-display.sh "$win32_dir/wineprefix" \
-  cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" "${win32_small_args[@]}" |
-  tr -d '\r' >"$res/win32-small.csv"
+  cmake/wine-run.sh "$win32_dir/vx_bench_win32.exe" --turns "$turns" | tr -d '\r' >"$res/win32.csv"
 echo "bench: vexelhost between two pipes"
 env "${pipe_env[@]}" scripts/with-display.sh "$win32_dir/wineprefix" \
   scripts/bench-pipe.sh "$win32_dir" build/bench/bench/pipe "$res"
-echo "load_after: $(uptime | sed 's/.*load average: //')" >>"$res/context.txt"
-echo "bench: profiles"
-scripts/bench-profile.sh "$native" "$res/profile" "$(jq -r '.context.selected_form' "$res/native.json")" \
-  >"$res/profile.md"
+echo "load_after: $(load)" >>"$res/context.txt"
+echo "bench: instruction counts"
+scripts/bench-profile.sh "$native" "$res/profile" >"$res/profile.csv"
 scripts/bench-report.py "$res"

@@ -1,26 +1,25 @@
 // Frame throughput of the AndConstC3 forms against the copies of the same
 // bytes (memcpy and a plain vector copy: the faster is the machine's limit),
 // a per-byte loop and OpenCV's bitwise_and, and of the AndConstC4 forms
-// against the copies of their own frames, all in one run so that their
-// ratios hold whatever the machine is doing.
+// against the copies of their own frames, in quick turns (turns.h) so that
+// their ratios hold whatever the machine is doing.
 //
-// Names: frame/<method>/<width>x<height>/<aligned|unaligned>/<distinct|equal|none>
-// for three-byte pixels, frame4/... for four-byte pixels; the copies have
-// the mask "none".
-// Bytes per second count the frame's bytes once (read once, written once).
+// Prints "#" context lines, then turns.h's CSV: group "c3" for three-byte
+// pixels, "c4" for four-byte pixels; the mask "distinct" or "equal" (the
+// copies "none", timed again with each).
+//
+//   vx_bench_native [--turns N] [--placements N]
+//   vx_bench_native --profile METHOD WxH aligned|unaligned MASK FRAMES
+//   vx_bench_native --list    (the methods --profile takes)
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "and_const.h"
@@ -31,6 +30,7 @@
 #include "per_byte.h"
 #include "streaming.h"
 #include "tests/support/random_bytes.h"
+#include "turns.h"
 #include "vector_copy.h"
 
 namespace {
@@ -91,19 +91,6 @@ struct Frames {
   uint8_t* dst() const { return destination.get(); }
 };
 
-// One pair of frames per size, alignment and pixel size, shared by every method.
-Frames& FramesFor(FrameSize size, bool aligned, int32_t pixelBytes = 3) {
-  static std::map<std::tuple<int32_t, int32_t, bool, int32_t>, std::unique_ptr<Frames>> cache;
-  auto& slot = cache[{size.width, size.height, aligned, pixelBytes}];
-  if (!slot) {
-    slot = std::make_unique<Frames>(size.width, size.height, aligned ? 0 : kUnalignedOffset,
-                                    pixelBytes);
-  }
-  return *slot;
-}
-
-using FrameFn = std::function<void(const Frames&, const uint8_t* mask)>;
-
 Status RunOpenCv(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint8_t* dst,
                  int32_t dstStep, int32_t width, int32_t height) {
   const cv::Mat in(height, width, CV_8UC3, const_cast<uint8_t*>(src), static_cast<size_t>(srcStep));
@@ -151,10 +138,6 @@ std::string SizeName(FrameSize size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-void SetThroughput(benchmark::State& state, const Frames& f) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.bytes));
-}
-
 void Memcpy(uint8_t* dst, const uint8_t* src, size_t bytes) { std::memcpy(dst, src, bytes); }
 
 struct Copy {
@@ -171,48 +154,45 @@ std::vector<Copy> Copies() {
   return copies;
 }
 
-void RegisterFrames(const char* group, int32_t pixelBytes, const std::vector<Method>& methods,
-                    const uint8_t* distinct, const uint8_t* equal) {
+// Every case of one pixel size: the copies and the methods on each size,
+// source alignment and mask, on `placementCount` pairs of frames.
+void MeasureGroup(const char* group, int32_t pixelBytes, const std::vector<Method>& methods,
+                  const uint8_t* distinct, const uint8_t* equal, size_t turnCount,
+                  size_t placementCount) {
   for (const FrameSize size : kSizes) {
     for (const bool aligned : {true, false}) {
-      const std::string where = SizeName(size) + (aligned ? "/aligned" : "/unaligned");
-      for (const Copy& c : Copies()) {
-        const vector_copy::Copy copy = c.copy;
-        benchmark::RegisterBenchmark(
-            (std::string(group) + "/" + c.name + "/" + where + "/none").c_str(),
-            [size, aligned, pixelBytes, copy](benchmark::State& state) {
-              const Frames& f = FramesFor(size, aligned, pixelBytes);
-              for (auto _ : state) {
-                copy(f.dst(), f.source, f.bytes);
-                benchmark::ClobberMemory();
-              }
-              SetThroughput(state, f);
-            });
+      std::vector<std::unique_ptr<Frames>> placements;
+      for (size_t i = 0; i < placementCount; ++i) {
+        placements.push_back(std::make_unique<Frames>(size.width, size.height,
+                                                      aligned ? 0 : kUnalignedOffset, pixelBytes));
       }
-      for (const Method& m : methods) {
-        for (const bool isEqual : {false, true}) {
-          const uint8_t* mask = isEqual ? equal : distinct;
-          const std::string name =
-              std::string(group) + "/" + m.name + "/" + where + (isEqual ? "/equal" : "/distinct");
-          const AndConstC3Form form = m.form;
-          benchmark::RegisterBenchmark(
-              name.c_str(), [size, aligned, pixelBytes, form, mask](benchmark::State& state) {
-                const Frames& f = FramesFor(size, aligned, pixelBytes);
-                for (auto _ : state) {
-                  form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
-                  benchmark::ClobberMemory();
-                }
-                SetThroughput(state, f);
-              });
+      for (const bool isEqual : {false, true}) {
+        const uint8_t* mask = isEqual ? equal : distinct;
+        std::vector<turns::Method> timed;
+        for (const Copy& c : Copies()) {
+          const vector_copy::Copy copy = c.copy;
+          timed.push_back({c.name, [copy, &placements](size_t p) {
+                             const Frames& f = *placements[p];
+                             copy(f.dst(), f.source, f.bytes);
+                           }});
         }
+        for (const Method& m : methods) {
+          const AndConstC3Form form = m.form;
+          timed.push_back({m.name, [form, mask, &placements](size_t p) {
+                             const Frames& f = *placements[p];
+                             form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
+                           }});
+        }
+        const turns::Case c{group,
+                            SizeName(size),
+                            aligned ? "aligned" : "unaligned",
+                            isEqual ? "equal" : "distinct",
+                            static_cast<double>(placements[0]->bytes),
+                            placements.size()};
+        turns::Measure(timed, c, turnCount);
       }
     }
   }
-}
-
-void RegisterAll() {
-  RegisterFrames("frame", 3, Methods(), kDistinctMask, kEqualMask);
-  RegisterFrames("frame4", 4, FourByteMethods(), kDistinctMask4, kEqualMask4);
 }
 
 // Every method must write the portable form's bytes, or its speed means
@@ -261,9 +241,8 @@ bool OutputsAgree() {
   return ok;
 }
 
-// Runs one case a fixed number of times outside Google Benchmark, for
-// callgrind (--toggle-collect=*ProfileFrames*) and perf: counts per frame
-// then come out exact.
+// Runs one case a fixed number of times, untimed, for callgrind
+// (--toggle-collect=*ProfileFrames*): counts per frame then come out exact.
 __attribute__((noinline)) void ProfileFrames(const Method& m, vector_copy::Copy copy,
                                              const Frames& f, const uint8_t* mask, int frames) {
   for (int n = 0; n < frames; ++n) {
@@ -272,7 +251,7 @@ __attribute__((noinline)) void ProfileFrames(const Method& m, vector_copy::Copy 
     } else {
       m.form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
     }
-    benchmark::ClobberMemory();
+    __asm__ volatile("" ::: "memory");
   }
 }
 
@@ -296,7 +275,7 @@ int Profile(int argc, char** argv) {
     for (const Copy& c : Copies()) {
       if (m.form == nullptr && m.name == c.name) copy = c.copy;
     }
-    const Frames& f = FramesFor(size, aligned);
+    const Frames f(size.width, size.height, aligned ? 0 : kUnalignedOffset);
     ProfileFrames(m, copy, f, mask, frames);
     std::printf("%s %dx%d %s %s: %d frames of %zu bytes\n", method.c_str(), size.width, size.height,
                 argv[4], argv[5], frames, f.bytes);
@@ -311,40 +290,40 @@ int Profile(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!OutputsAgree()) return 1;
   if (argc > 1 && std::string(argv[1]) == "--profile") return Profile(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::string copies;
-  for (const Copy& c : Copies()) copies += (copies.empty() ? "" : " ") + std::string(c.name);
-  std::string forms;
-  for (const Method& m : Methods()) forms += " " + m.name;
-  benchmark::AddCustomContext("methods", copies + forms);
-  std::string forms4;
-  for (const Method& m : FourByteMethods()) forms4 += (forms4.empty() ? "" : " ") + m.name;
-  benchmark::AddCustomContext("methods4", copies + " " + forms4);
-  // The forms of kForms timed, by their names, in the context the console and
-  // JSON reports print: the report lists no forms of its own.
-  std::string named;
-  for (const Method& m : Methods()) {
-    if (m.form != RunPerByte && m.form != RunOpenCv) named += (named.empty() ? "" : " ") + m.name;
+  if (argc == 2 && std::string(argv[1]) == "--list") {
+    // What --profile takes, one a line: the copies, then the three-byte methods.
+    for (const Copy& c : Copies()) std::printf("%s\n", c.name);
+    for (const Method& m : Methods()) std::printf("%s\n", m.name.c_str());
+    return 0;
   }
-  benchmark::AddCustomContext("forms", named);
-  benchmark::AddCustomContext("forms4", forms4);
-  benchmark::AddCustomContext("copy",
-                              vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
-  benchmark::AddCustomContext("compiler", __VERSION__);
-  benchmark::AddCustomContext("opencv", CV_VERSION);
-  benchmark::AddCustomContext("opencv_threads", std::to_string(cv::getNumThreads()));
+  size_t turnCount = 101;
+  size_t placementCount = 4;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--turns" && i + 1 < argc) {
+      turnCount = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
+    } else if (arg == "--placements" && i + 1 < argc) {
+      placementCount = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
+    } else {
+      std::fprintf(stderr, "usage: %s [--turns N] [--placements N]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::string forms;
+  for (const Method& m : Methods()) forms += (forms.empty() ? "" : " ") + m.name;
+  std::printf("# methods: %s\n", forms.c_str());
+  std::printf("# copy: %s\n", vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
+  std::printf("# compiler: %s\n", __VERSION__);
+  std::printf("# opencv: %s, %d threads\n", CV_VERSION, cv::getNumThreads());
   // The form the DLL's attach code would pick on this processor.
   char forced[32];
   const bool given = ReadFormSwitch(forced, sizeof forced);
-  const int32_t selected = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
-  benchmark::AddCustomContext("selected_variant", std::to_string(selected));
-  benchmark::AddCustomContext("selected_form", VariantName(selected));
-  benchmark::AddCustomContext("streaming_threshold_bytes", std::to_string(StreamingThreshold()));
-  benchmark::AddCustomContext("narrow_stores_threshold_bytes",
-                              std::to_string(NarrowStoresThreshold()));
-  RegisterAll();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  std::printf("# selected_form: %s\n",
+              VariantName(ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures())));
+  std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
+  std::printf("# placements: %zu\n", placementCount);
+  turns::Header();
+  MeasureGroup("c3", 3, Methods(), kDistinctMask, kEqualMask, turnCount, placementCount);
+  MeasureGroup("c4", 4, FourByteMethods(), kDistinctMask4, kEqualMask4, turnCount, placementCount);
   return 0;
 }

@@ -481,17 +481,15 @@ TEST(PortableForm, RowsInOrderWhenTheStepIsShorterThanTheRow) {
   }
 }
 
-// The entries that pick their stores by size, on images just past each
-// threshold: the AVX2 forms' 16-byte path and the non-temporal one of both
-// forms through the entry a frame takes, with gaps between rows, without,
-// and in place.
-TEST(BySize, ImagesPastEachThresholdGiveThePortableBytes) {
+// The entries that pick their stores by size, on images just past the
+// threshold: the non-temporal path of both forms through the entry a frame
+// takes, with gaps between rows, without, and in place.
+TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
   struct Threshold {
     const char* name;
     uint32_t bytes;
   };
-  const Threshold thresholds[] = {{"narrow stores", NarrowStoresThreshold()},
-                                  {"streaming", StreamingThreshold()}};
+  const Threshold thresholds[] = {{"streaming", StreamingThreshold()}};
   size_t formsRun = 0;
   for (const FormEntry& entry : kForms) {
     if (entry.variant != kVariantAvx2 && entry.variant != kVariantSse2Sized) continue;

@@ -228,22 +228,19 @@ TEST(FourBytes, BestFormTheFeaturesAllow) {
 TEST(Streaming, HalfTheCacheOrOfTheFallback) {
   struct Case {
     uint64_t cache;
-    uint32_t streaming, narrow;
+    uint32_t streaming;
   };
   const Case cases[] = {
-      {32u << 20, 16u << 20, 16u << 20},
-      {512u << 10, 256u << 10, 256u << 10},
-      {0, static_cast<uint32_t>(kFallbackLastLevelCacheBytes / 2),
-       static_cast<uint32_t>(kFallbackSecondLevelCacheBytes / 2)},
-      {1, 1, 1},
-      {uint64_t{1} << 40, UINT32_MAX, UINT32_MAX},
+      {32u << 20, 16u << 20},
+      {512u << 10, 256u << 10},
+      {0, static_cast<uint32_t>(kFallbackLastLevelCacheBytes / 2)},
+      {1, 1},
+      {uint64_t{1} << 40, UINT32_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StreamingThresholdFor(c.cache), c.streaming) << c.cache << " bytes of last level";
-    EXPECT_EQ(NarrowStoresThresholdFor(c.cache), c.narrow) << c.cache << " bytes of L2";
   }
   EXPECT_EQ(StreamingThreshold(), StreamingThresholdFor(LastLevelCacheBytes()));
-  EXPECT_EQ(NarrowStoresThreshold(), NarrowStoresThresholdFor(SecondLevelCacheBytes()));
 }
 
 }  // namespace
