@@ -294,7 +294,7 @@ TEST_P(Forms, RefuseBadArgumentsTouchingNothing) {
     if (r.nullConstant && PixelBytes() == 1) continue;  // the constant is a value there
     for (const Constant& c : S().refusalConstants) {
       uint8_t src[64], dst[64];
-      Bytes(1).Fill(src, sizeof src);
+      RandomBytes(1).Fill(src, sizeof src);
       std::memset(dst, 0xEE, sizeof dst);
       const std::vector<uint8_t> srcBefore(src, src + sizeof src);
       const Status got =
@@ -375,7 +375,7 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
         const int32_t dstStep = static_cast<int32_t>(rowBytes) + dp;
         uint8_t* src = srcRegion.end() - rowBytes - static_cast<size_t>(srcStep);
         uint8_t* dst = dstRegion.end() - rowBytes - static_cast<size_t>(dstStep);
-        Bytes bytes(static_cast<uint64_t>(w * 256 + sp * 16 + dp));
+        RandomBytes bytes(static_cast<uint64_t>(w * 256 + sp * 16 + dp));
         bytes.Fill(src, static_cast<size_t>(srcRegion.end() - src));
         uint8_t* window = dst - 32;
         bytes.Fill(window, static_cast<size_t>(dstRegion.end() - window));
@@ -399,7 +399,7 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
     for (size_t off = 0; off < 32; ++off) {
       uint8_t* src = srcRegion.begin() + off;
       uint8_t* dst = dstRegion.begin() + off;
-      Bytes bytes(static_cast<uint64_t>(w) * 16 + off);
+      RandomBytes bytes(static_cast<uint64_t>(w) * 16 + off);
       bytes.Fill(src, rowBytes);
       bytes.Fill(dstRegion.begin(), rowBytes + 32);
       const std::vector<uint8_t> before(dstRegion.begin(), dstRegion.begin() + rowBytes + 32);
