@@ -16,7 +16,7 @@ extern "C" {
 }
 
 #include "finding.h"
-#include "tests/support/guarded_pages.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -66,16 +66,18 @@ void Update(f0r_instance_t instance, uint64_t pixels, int channel, FuzzedDataPro
   for (size_t i = 0; i < bytes; ++i) {
     source[i] = pattern.empty() ? static_cast<uint8_t>(i * 37 + 11) : pattern[i % pattern.size()];
   }
-  GuardedPages outRegion(bytes);
-  uint8_t* out = outRegion.end() - bytes;
+  // Packed RGBA rows: the frame is one row of every pixel.
+  const auto width = static_cast<int32_t>(pixels);
+  Frame outFrame = Frame::AtPageEnd(width, 1, 4, width * 4, 0);
+  uint8_t* out = outFrame.data();
   const double time = in.ConsumeFloatingPoint<double>();
   if (inPlace) {
     std::memcpy(out, source.data(), bytes);
     f0r_update(instance, time, reinterpret_cast<const uint32_t*>(out),
                reinterpret_cast<uint32_t*>(out));
   } else {
-    GuardedPages inRegion(bytes);
-    uint8_t* frame = inRegion.end() - bytes;
+    Frame inFrame = Frame::AtPageEnd(width, 1, 4, width * 4, 0);
+    uint8_t* frame = inFrame.data();
     std::memcpy(frame, source.data(), bytes);
     f0r_update(instance, time, reinterpret_cast<const uint32_t*>(frame),
                reinterpret_cast<uint32_t*>(out));

@@ -3,6 +3,7 @@
 // callee popped its arguments and kept the registers it must keep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +17,14 @@ struct CallOutcome {
 };
 constexpr uint32_t kEbxClobbered = 1, kEsiClobbered = 2, kEdiClobbered = 4;
 
+// ESP mod 32 at a call instruction, as CallEntry takes it: a host may keep
+// 4-byte alignment only. 0 to 12 are every misalignment a 16-byte spill can
+// meet; 16 to 28 add those of a 32-byte one.
+inline constexpr uint32_t kStackShifts[] = {0, 4, 8, 12, 16, 20, 24, 28};
+inline constexpr size_t kStackShiftCount = sizeof kStackShifts / sizeof kStackShifts[0];
+
 // `count` words pushed right to left, ECX = `ecx`, ESP mod 32 = `misalign`
-// (0, 4, ..., 28: 16 and up misalign 32-byte spills) at the call instruction.
+// (one of kStackShifts) at the call instruction.
 CallOutcome CallEntry(const void* entry, uint32_t ecx, const uint32_t* args, uint32_t count,
                       uint32_t misalign);
 

@@ -7,11 +7,7 @@
 set -uo pipefail
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd) deb=$(realpath "$3") epoch=$4 work=$5
 rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 for tool in dpkg-deb lintian cmake; do
   command -v "$tool" >/dev/null ||
     { echo "FAIL: cannot check the package: $tool not installed (scripts/install-deps.sh)" >&2; exit 1; }

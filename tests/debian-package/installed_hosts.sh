@@ -10,11 +10,7 @@ set -uo pipefail
 . "$(dirname "$0")/../frei0r/rgba_frames.sh"  # make_input, lut_for
 deb=$(realpath "$1") work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
 missing=()

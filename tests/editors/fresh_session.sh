@@ -1,11 +1,7 @@
 # Sourced by the editor tests: their failures, a fresh user (HOME and XDG
 # folders of its own, so no configuration of this machine's user is read or
 # written) and the package unpacked, not installed.
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 
 # fresh_session DEB WORK_DIR: sets $deb, $work (emptied) and $unpacked.
 fresh_session() {

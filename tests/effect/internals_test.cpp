@@ -1,45 +1,18 @@
 // What the host cannot reach through the DLL: the base class's own bodies,
 // the table order of the C++ declarations, the log helper and allocation.
-// This program links the effect's code directly.
+// This program links the effect's code directly and watches the allocator.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "fake_host.h"
 #include "plugin/effect_layout.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
+#include "tests/support/allocation_watch.h"
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
-
-// The library's allocator, watched: these replace the global ones for the
-// whole program, so new and free meet on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-bool g_failNothrowNew = false;
-bool g_fillNew = false;
-const void* g_watched = nullptr;
-bool g_watchedFreed = false;
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_failNothrowNew) return nullptr;
-  void* p = std::malloc(size ? size : 1);
-  if (p != nullptr && g_fillNew) std::memset(p, 0xA5, size);
-  return p;
-}
-void* operator new(std::size_t size) {
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  if (p != nullptr && p == g_watched) g_watchedFreed = true;
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -244,18 +217,22 @@ TEST_F(Log, TheWholeTextDecidesNotTheBuffer) {
 
 TEST(Allocation, FailureGivesNullAndSendsNothing) {
   FakeHost host;
-  g_failNothrowNew = true;
-  QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
-  g_failNothrowNew = false;
+  QVEffect* effect = nullptr;
+  {
+    const FailingNothrowNew failing;
+    effect = LoadEffect(Callback(), 1, nullptr);
+  }
   EXPECT_EQ(effect, nullptr);
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{});
 }
 
 TEST(Allocation, HostWordsAfterTheCallbackAreNotWritten) {
   FakeHost host;
-  g_fillNew = true;
-  QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
-  g_fillNew = false;
+  QVEffect* effect = nullptr;
+  {
+    const FillingNothrowNew filling(0xA5);
+    effect = LoadEffect(Callback(), 1, nullptr);
+  }
   ASSERT_NE(effect, nullptr);
   const Effect view(effect);
   for (size_t offset : {8u, 12u, 16u}) {
@@ -274,12 +251,9 @@ TEST_P(Destructor, ReturnsTheObjectAndFreesOnlyWithBitZero) {
     QVEffect* effect = LoadEffect(Callback(), 1, nullptr);
     ASSERT_NE(effect, nullptr);
     // The allocation starts at the lifetime record in front of the object.
-    g_watched = AllocationOf(effect);
-    g_watchedFreed = false;
+    const WatchedRelease watched(AllocationOf(effect));
     EXPECT_EQ(host.Adopt(effect).Destroy(flags), Word(effect)) << "flags " << flags;
-    EXPECT_EQ(g_watchedFreed, (flags & 1u) != 0) << "flags " << flags;
-    if (!g_watchedFreed) std::free(const_cast<void*>(AllocationOf(effect)));
-    g_watched = nullptr;
+    EXPECT_EQ(watched.releases(), (flags & 1u) != 0 ? 1 : 0) << "flags " << flags;
   }
   EXPECT_EQ(host.Codes(), std::vector<int32_t>{}) << "the destructor sent messages";
 }

@@ -2,55 +2,21 @@
 // flags 1 its memory goes back exactly as the outermost call into it
 // returns, never before and never twice, and nothing touches it afterwards.
 // This program links the effect's code and the dialog template itself and
-// replaces the global allocator: a released block is filled with poison and
-// kept, so any late use shows instead of landing in someone else's memory.
+// watches the allocator: a released block is filled with poison and kept.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "dialog_world.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 #include "teardown_cases.h"
+#include "tests/support/allocation_watch.h"
 
 #include "plugin/module.h"
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-// The one block whose release is watched: where the object starts in it, how
-// big the object is, what it held when released and the poison put there.
-uint8_t* g_watched = nullptr;
-size_t g_front = 0;
-size_t g_objectBytes = 0;
-int g_releases = 0;
-ObjectBytes g_atRelease{};
-ObjectBytes g_poison{};
-constexpr uint8_t kFrontPoison = 0xFE;
-}  // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size) {
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  if (p != nullptr && p == g_watched) {
-    ++g_releases;
-    std::memcpy(g_atRelease.data(), g_watched + g_front, g_objectBytes);
-    std::memset(g_watched, kFrontPoison, g_front);
-    std::memcpy(g_watched + g_front, g_poison.data(), g_objectBytes);
-    return;  // kept until the test is done with it
-  }
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -62,35 +28,43 @@ QVEffect* LoadWithDialog(HWND parent) {
   return LoadEffect(Callback(), 0, parent);
 }
 
+// The object's block, watched: released, it keeps what the object held then
+// (atRelease) and holds poison from then on, the lifetime record in front
+// of the object included.
 class Watched {
  public:
-  Watched(QVEffect* effect, size_t objectBytes, HWND dialog) : effect_(effect) {
-    g_watched = static_cast<uint8_t*>(const_cast<void*>(AllocationOf(effect)));
-    g_front = static_cast<size_t>(reinterpret_cast<uint8_t*>(effect) - g_watched);
-    g_objectBytes = objectBytes;
-    g_releases = 0;
-    g_atRelease.fill(0);
-    g_poison = Decoy(dialog, 0x5E);
-  }
-  ~Watched() {
-    std::free(g_watched);
-    g_watched = nullptr;
-  }
-  Watched(const Watched&) = delete;
-  Watched& operator=(const Watched&) = delete;
+  Watched(QVEffect* effect, size_t objectBytes, HWND dialog)
+      : block_(static_cast<const uint8_t*>(AllocationOf(effect))),
+        front_(static_cast<size_t>(reinterpret_cast<uint8_t*>(effect) - block_)),
+        objectBytes_(objectBytes),
+        poison_(Decoy(dialog, 0x5E)),
+        release_(block_, [this](uint8_t* block) {
+          std::memcpy(atRelease_.data(), block + front_, objectBytes_);
+          std::memset(block, kFrontPoison, front_);
+          std::memcpy(block + front_, poison_.data(), objectBytes_);
+        }) {}
+
+  int releases() const { return release_.releases(); }
+  const ObjectBytes& atRelease() const { return atRelease_; }
 
   // "" when the released block still holds exactly the poison.
   std::string PoisonDiff() const {
-    for (size_t i = 0; i < g_front; ++i) {
-      if (g_watched[i] != kFrontPoison) return "lifetime byte " + std::to_string(i) + " written";
+    for (size_t i = 0; i < front_; ++i) {
+      if (block_[i] != kFrontPoison) return "lifetime byte " + std::to_string(i) + " written";
     }
-    ObjectBytes now = g_poison;
-    std::memcpy(now.data(), effect_, g_objectBytes);
-    return ObjectDiff(now, g_poison);
+    ObjectBytes now = poison_;
+    std::memcpy(now.data(), block_ + front_, objectBytes_);
+    return ObjectDiff(now, poison_);
   }
 
  private:
-  QVEffect* effect_;
+  static constexpr uint8_t kFrontPoison = 0xFE;
+  const uint8_t* block_;
+  size_t front_;
+  size_t objectBytes_;
+  ObjectBytes poison_;
+  ObjectBytes atRelease_{};
+  WatchedRelease release_;
 };
 
 class ReleasedWithTheOutermostCall : public ::testing::TestWithParam<size_t> {
@@ -109,14 +83,14 @@ TEST_P(ReleasedWithTheOutermostCall, InEachHandler) {
       const Effect effect = host.Adopt(object);
       const HWND dialog = effect.dialog();
       ASSERT_TRUE(IsWindow(dialog)) << what << ": no dialog from the linked template";
-      const Watched watched(object, kObjectBytes, dialog);
+      const Watched watched(object, effect_field::kObjectBytes, dialog);
       const ObjectBytes decoy = Decoy(dialog);
       int releasedInHandler = -1;
       host.Clear();
       host.onMessage = [&](void* from, int32_t code, int32_t, int32_t) {
         if (releasedInHandler >= 0 || from != object || code != op.sends[at]) return;
         Effect(from).Destroy(flags);
-        releasedInHandler = g_releases;
+        releasedInHandler = watched.releases();
         // Safe either way: a released block is kept by this allocator.
         std::memcpy(from, decoy.data(), decoy.size());
       };
@@ -124,12 +98,12 @@ TEST_P(ReleasedWithTheOutermostCall, InEachHandler) {
       host.onMessage = nullptr;
 
       EXPECT_EQ(releasedInHandler, 0) << what << ": released inside the handler";
-      EXPECT_EQ(g_releases, flags == 1 ? 1 : 0) << what << ": releases once it returned";
+      EXPECT_EQ(watched.releases(), flags == 1 ? 1 : 0) << what << ": releases once it returned";
       const std::vector<int32_t> upTo(op.sends.begin(),
                                       op.sends.begin() + static_cast<ptrdiff_t>(at) + 1);
       EXPECT_EQ(host.Codes(), upTo) << what << ": came " << Describe(host.Codes());
       if (flags == 1) {
-        EXPECT_EQ(ObjectDiff(g_atRelease, decoy), "")
+        EXPECT_EQ(ObjectDiff(watched.atRelease(), decoy), "")
             << what << ": written between destruction and release";
         EXPECT_EQ(watched.PoisonDiff(), "") << what << ": written after release";
       } else {
@@ -151,12 +125,12 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, NestedOperations) {
   QVEffect* object = LoadWithDialog(parent.handle());
   ASSERT_NE(object, nullptr);
   const Effect effect = host.Adopt(object);
-  const Watched watched(object, kObjectBytes, effect.dialog());
+  const Watched watched(object, effect_field::kObjectBytes, effect.dialog());
   int releasedAfterInner = -1;
   host.onMessage = [&](void* from, int32_t code, int32_t, int32_t) {
     if (code == MessageChannelChanging) {
       effect.Call(SlotSaveState);  // destroyed in its 13
-      releasedAfterInner = g_releases;
+      releasedAfterInner = watched.releases();
     } else if (code == MessageSaveState) {
       Effect(from).Destroy(1);
     }
@@ -164,7 +138,7 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, NestedOperations) {
   effect.SetChannel(2);
   host.onMessage = nullptr;
   EXPECT_EQ(releasedAfterInner, 0) << "released when the inner operation returned";
-  EXPECT_EQ(g_releases, 1) << "releases once the outer one returned";
+  EXPECT_EQ(watched.releases(), 1) << "releases once the outer one returned";
   EXPECT_EQ(host.Codes(), (std::vector<int32_t>{MessageChannelChanging, MessageSaveState}))
       << "came " << Describe(host.Codes());
   EXPECT_EQ(watched.PoisonDiff(), "") << "written after release";
@@ -193,12 +167,12 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, BaseBodies) {
     host.Clear();
     host.onMessage = [&](void* from, int32_t, int32_t, int32_t) {
       Effect(from).Destroy(1);
-      releasedInHandler = g_releases;
+      releasedInHandler = watched.releases();
     };
     Effect(base).Call(c.slot, c.args);
     host.onMessage = nullptr;
     EXPECT_EQ(releasedInHandler, 0) << "slot " << c.slot << ": released inside the handler";
-    EXPECT_EQ(g_releases, 1) << "slot " << c.slot;
+    EXPECT_EQ(watched.releases(), 1) << "slot " << c.slot;
     EXPECT_EQ(host.Codes(), std::vector<int32_t>{c.code}) << "slot " << c.slot;
     EXPECT_EQ(watched.PoisonDiff(), "") << "slot " << c.slot << ": written after release";
   }
@@ -209,9 +183,9 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, OutsideAnyCallAtOnce) {
   FakeHost host;
   QVEffect* object = LoadWithDialog(nullptr);
   ASSERT_NE(object, nullptr);
-  const Watched watched(object, kObjectBytes, nullptr);
+  const Watched watched(object, effect_field::kObjectBytes, nullptr);
   EXPECT_EQ(host.Adopt(object).Destroy(1), Word(object));
-  EXPECT_EQ(g_releases, 1);
+  EXPECT_EQ(watched.releases(), 1);
 }
 
 }  // namespace

@@ -8,11 +8,7 @@ source=$1 build=$2 version=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 epoch=1700000000
 name=vexelchroma-$version-frei0r-linux-x86_64
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 
 (umask 022 && "$source/scripts/dist-frei0r.sh" "$build" "$work/a" "$version" "$epoch") >/dev/null ||
   fail "dist-frei0r.sh failed"

@@ -11,11 +11,7 @@ rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export FREI0R_PATH=$plugin_dir
 
 size=336x181 frames=12
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
 # Frame lines only: the header names the filter graph's source.

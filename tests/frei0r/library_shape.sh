@@ -4,11 +4,7 @@
 #   library_shape.sh PATH_TO_vexelchroma.so
 set -uo pipefail
 so=$1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 
 want="f0r_construct f0r_deinit f0r_destruct f0r_get_param_info f0r_get_param_value
 f0r_get_plugin_info f0r_init f0r_set_param_value f0r_update"

@@ -18,16 +18,14 @@ uint32_t __stdcall LosesEsi(uint32_t, uint32_t);
 
 namespace {
 
-constexpr uint32_t kShifts[] = {0, 4, 8, 12};
-
 TEST(CheckedCall, RunsAtTheRequestedAlignment) {
   const uint32_t args[] = {1, 2, 3};
-  for (const uint32_t shift : kShifts) {
+  for (const uint32_t shift : kStackShifts) {
     const CallOutcome outcome =
         CallEntry(reinterpret_cast<const void*>(VxStackAtCall), 0, args, 3, shift);
-    EXPECT_EQ(outcome.result % 16, shift);
+    EXPECT_EQ(outcome.result % 32, shift);
     // The probe pops nothing, like a cdecl function.
-    EXPECT_EQ(CallProblem(outcome, 3, Popping::Caller), "") << "ESP mod 16 = " << shift;
+    EXPECT_EQ(CallProblem(outcome, 3, Popping::Caller), "") << "ESP mod 32 = " << shift;
   }
 }
 
@@ -73,12 +71,12 @@ TEST(CheckedCall, FindsWhatTheCalleeGotWrong) {
       {"loses ESI", reinterpret_cast<const void*>(LosesEsi), 0, {1, 2}, 0, "ESI not restored"},
   };
   for (const auto& c : cases) {
-    for (const uint32_t shift : kShifts) {
+    for (const uint32_t shift : kStackShifts) {
       const CallOutcome outcome =
           CallEntry(c.entry, c.ecx, c.args.data(), static_cast<uint32_t>(c.args.size()), shift);
       EXPECT_EQ(CallProblem(outcome, static_cast<uint32_t>(c.args.size()), Popping::Callee),
                 c.problem)
-          << c.what << ", ESP mod 16 = " << shift;
+          << c.what << ", ESP mod 32 = " << shift;
       if (c.result != 0) {
         EXPECT_EQ(outcome.result, c.result) << c.what;
       }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -16,25 +17,15 @@
 #include "forms.h"
 #include "streaming.h"
 #include "tests/support/guarded_pages.h"
+#include "tests/support/random_bytes.h"
 
 namespace {
 
-// Three-byte forms read the first three bytes, four-byte forms all four.
+// Three-byte forms read the first three bytes, four-byte forms all four,
+// one-byte forms the first.
 struct Constant {
   uint8_t bytes[4];
 };
-
-// Distinct bytes take the pixel kernels, equal ones the one-channel. The
-// last two are equal in their first three bytes only: one-channel for three
-// bytes, the pixel kernel for four.
-const Constant kConstants[] = {
-    {{0x0F, 0xF0, 0x3C, 0xA5}}, {{0x00, 0x00, 0xFF, 0x00}}, {{0xFF, 0xFF, 0xFF, 0xFF}},
-    {{0x5A, 0x5A, 0x5A, 0x5A}}, {{0x00, 0x00, 0x00, 0x00}}, {{0xC3, 0x81, 0x7E, 0x18}},
-    {{0xFF, 0x00, 0x00, 0xFF}}, {{0x5A, 0x5A, 0x5A, 0x00}},
-};
-constexpr size_t kConstantCount = sizeof kConstants / sizeof kConstants[0];
-const uint8_t kC1Constants[] = {0x00, 0xFF, 0x5A, 0xC3, 0x81};
-constexpr size_t kC1ConstantCount = sizeof kC1Constants;
 
 // Padding after a row's bytes: odd, even, and multiples of 16.
 const int32_t kPads[] = {0, 1, 2, 3, 5, 13, 16, 17};
@@ -54,7 +45,77 @@ std::vector<int32_t> SweepWidths(int32_t upTo, std::initializer_list<int32_t> la
   return widths;
 }
 
-class PixelForms : public ::testing::TestWithParam<PixelForm> {
+// What the tests sweep for a layout: the widths around its kernels'
+// thresholds, the start offsets and the constants worth trying.
+struct Sweep {
+  std::vector<Constant> constants;
+  std::vector<int32_t> everyWidth;    // with every pair of start offsets
+  std::vector<int32_t> stepWidths;    // with steps and heights
+  std::vector<size_t> stepOffsets;    // of the destination, there
+  std::vector<int32_t> followWidths;  // rows with no gap between them
+  std::vector<size_t> followOffsets;
+  size_t followSourceOffset;    // of the one layout whose source start stays put
+  bool followConstantByOffset;  // the constant picked by the offset as well
+  std::vector<int32_t> inPlaceWidths;
+  bool inPlaceEveryConstant;  // else one constant an offset
+  std::vector<Constant> refusalConstants;
+  std::vector<int32_t> guardWidths;
+  std::vector<Constant> guardConstants;
+};
+
+Constant Same(uint8_t c) { return {{c, c, c, c}}; }
+
+// Three- and four-byte pixels. Distinct bytes take the pixel kernels, equal
+// ones the one-channel. The last two constants are equal in their first three
+// bytes only: one-channel for three bytes, the pixel kernel for four.
+const Sweep& PixelSweep() {
+  static const Constant k[] = {
+      {{0x0F, 0xF0, 0x3C, 0xA5}}, {{0x00, 0x00, 0xFF, 0x00}}, {{0xFF, 0xFF, 0xFF, 0xFF}},
+      {{0x5A, 0x5A, 0x5A, 0x5A}}, {{0x00, 0x00, 0x00, 0x00}}, {{0xC3, 0x81, 0x7E, 0x18}},
+      {{0xFF, 0x00, 0x00, 0xFF}}, {{0x5A, 0x5A, 0x5A, 0x00}},
+  };
+  static const Sweep sweep{
+      {std::begin(k), std::end(k)},
+      SweepWidths(130, {255, 256, 257, 1000, 1921}),
+      {1, 3, 4, 5, 31, 32, 33, 48, 64, 100},
+      {0, 1, 2, 8, 13, 24},
+      {1, 2, 5, 11, 16, 21, 32, 33, 100, 321},
+      {0, 1, 2, 6, 16, 31},
+      3,
+      true,
+      SweepWidths(130, {1000}),
+      true,
+      {k[0], k[2], k[7]},
+      {1,  2,  3,  4,  5,  7,  8,  11, 15, 16, 17,  31,  32,  33,  34,  35,
+       40, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 130, 200, 1000},
+      {k[0], k[3], k[7]},
+  };
+  return sweep;
+}
+
+// One-byte pixels: longer rows in bytes, widths around the one-channel
+// kernel's 16- and 64-byte steps.
+const Sweep& ByteSweep() {
+  static const Sweep sweep{
+      {Same(0x00), Same(0xFF), Same(0x5A), Same(0xC3), Same(0x81)},
+      SweepWidths(200, {255, 256, 257, 1000, 4099}),
+      {1, 14, 15, 16, 17, 63, 64, 65, 127, 300},
+      {0, 1, 2, 8, 15, 24},
+      {1, 3, 15, 16, 17, 33, 100, 961},
+      {0, 1, 15, 16, 31},
+      5,
+      false,
+      SweepWidths(200, {1000}),
+      false,
+      {Same(0x5A)},
+      SweepWidths(70, {100, 127, 128, 129, 1000, 3000}),
+      {Same(0x5A), Same(0xFF)},
+  };
+  return sweep;
+}
+
+// One suite over every form of every layout.
+class Forms : public ::testing::TestWithParam<Form> {
  protected:
   void SetUp() override {
     if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
@@ -66,9 +127,15 @@ class PixelForms : public ::testing::TestWithParam<PixelForm> {
   void TearDown() override { forced_.reset(); }
   int32_t PixelBytes() const { return GetParam().pixelBytes; }
   size_t ConstantBytes() const { return static_cast<size_t>(PixelBytes()); }
+  const Sweep& S() const { return PixelBytes() == 1 ? ByteSweep() : PixelSweep(); }
+  const Constant& Pick(size_t pick) const { return S().constants[pick % S().constants.size()]; }
+  Status Run(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+             int32_t dstStep, int32_t width, int32_t height) const {
+    return GetParam().Run(src, srcStep, constant, dst, dstStep, width, height);
+  }
   // Reports the first failing layout only: one fault breaks thousands.
   bool Agrees(const Layout& layout, const Constant& c) {
-    const std::string diff = ComparePixels(GetParam(), layout, c.bytes);
+    const std::string diff = CompareForm(GetParam(), layout, c.bytes);
     if (diff.empty()) return true;
     ADD_FAILURE() << Describe(layout) << ", constant " << Hex(c.bytes, ConstantBytes()) << ": "
                   << diff;
@@ -79,21 +146,8 @@ class PixelForms : public ::testing::TestWithParam<PixelForm> {
   std::optional<ForcedForm> forced_;
 };
 
-class C1Forms : public ::testing::TestWithParam<C1Form> {
- protected:
-  void SetUp() override {
-    if (!ProcessorHas(GetParam().needs)) GTEST_SKIP() << "this processor lacks the instructions";
-  }
-  bool Agrees(const Layout& layout, uint8_t c) {
-    const std::string diff = CompareC1(GetParam(), layout, c);
-    if (diff.empty()) return true;
-    ADD_FAILURE() << Describe(layout) << ", constant " << Hex(&c, 1) << ": " << diff;
-    return false;
-  }
-};
-
-TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
-  for (const int32_t w : SweepWidths(130, {255, 256, 257, 1000, 1921})) {
+TEST_P(Forms, MatchPortableForEveryWidthAndStartOffsets) {
+  for (const int32_t w : S().everyWidth) {
     const int32_t row = w * PixelBytes();
     for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
       for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
@@ -104,9 +158,7 @@ TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
                             so,
                             d,
                             false};
-        if (!Agrees(layout, kConstants[(static_cast<size_t>(w) + so + d) % kConstantCount])) {
-          return;
-        }
+        if (!Agrees(layout, Pick(static_cast<size_t>(w) + so + d))) return;
       }
     }
   }
@@ -114,8 +166,8 @@ TEST_P(PixelForms, MatchPortableForEveryWidthAndStartOffsets) {
 
 // Steps that make successive rows choose their path and prologue anew,
 // including a step shorter than the row.
-TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
-  for (const int32_t w : {1, 3, 4, 5, 31, 32, 33, 48, 64, 100}) {
+TEST_P(Forms, MatchPortableForStepsAndHeights) {
+  for (const int32_t w : S().stepWidths) {
     const int32_t row = w * PixelBytes();
     const int32_t steps[] = {
         row,        row + 1, row + 2, row + 7, (row + 15) / 16 * 16 + 16, row > 1 ? row - 1 : row,
@@ -124,10 +176,9 @@ TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
       for (const int32_t ss : steps) {
         for (const int32_t ds : steps) {
           for (const size_t so : {0u, 1u, 6u}) {
-            for (const size_t d : {0u, 1u, 2u, 8u, 13u, 24u}) {
+            for (const size_t d : S().stepOffsets) {
               const Layout layout{w, h, ss, ds, so, d, false};
-              const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
-              if (!Agrees(layout, kConstants[pick % kConstantCount])) return;
+              if (!Agrees(layout, Pick(static_cast<size_t>(ss + ds + h) + so + d))) return;
             }
           }
         }
@@ -140,15 +191,14 @@ TEST_P(PixelForms, MatchPortableForStepsAndHeights) {
 // then run across row ends at every phase of the constant's pattern. Next to
 // them, the same images with a gap after each row of one image only, whose
 // bytes must stay untouched, and the gapless image in place.
-TEST_P(PixelForms, MatchPortableWhenRowsFollowOneAnother) {
-  for (const int32_t w : {1, 2, 5, 11, 16, 21, 32, 33, 100, 321}) {
+TEST_P(Forms, MatchPortableWhenRowsFollowOneAnother) {
+  for (const int32_t w : S().followWidths) {
     const int32_t row = w * PixelBytes();
     for (const int32_t h : {2, 7, 64}) {
-      for (const size_t d : {0u, 1u, 2u, 6u, 16u, 31u}) {
-        const size_t pick = static_cast<size_t>(w + h) + d;
-        const Constant& c = kConstants[pick % kConstantCount];
+      for (const size_t d : S().followOffsets) {
+        const Constant& c = Pick(static_cast<size_t>(w + h) + (S().followConstantByOffset ? d : 0));
         const Layout layouts[] = {{w, h, row, row, d, d, false},
-                                  {w, h, row, row, 3, d, false},
+                                  {w, h, row, row, S().followSourceOffset, d, false},
                                   {w, h, row + 1, row, d, d, false},
                                   {w, h, row, row + 4, d, d, false},
                                   {w, h, row, row, d, d, true}};
@@ -160,19 +210,22 @@ TEST_P(PixelForms, MatchPortableWhenRowsFollowOneAnother) {
   }
 }
 
-TEST_P(PixelForms, MatchPortableInPlace) {
-  for (const int32_t w : SweepWidths(130, {1000})) {
+TEST_P(Forms, MatchPortableInPlace) {
+  const size_t count = S().constants.size();
+  for (const int32_t w : S().inPlaceWidths) {
     for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
-      for (size_t c = 0; c < kConstantCount; ++c) {
-        const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + c);
-        if (!Agrees({w, 3, step, step, off, off, true}, kConstants[c])) return;
+      for (size_t k = 0; k < (S().inPlaceEveryConstant ? count : 1); ++k) {
+        const size_t c = S().inPlaceEveryConstant ? k : (static_cast<size_t>(w) + off) % count;
+        const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + k);
+        if (!Agrees({w, 3, step, step, off, off, true}, S().constants[c])) return;
       }
     }
   }
 }
 
-TEST_P(PixelForms, KnownPixels) {
-  // Three-byte forms take the first three bytes of each column.
+TEST_P(Forms, KnownPixels) {
+  // Three-byte forms take the first three bytes of each column, one-byte
+  // forms the first.
   struct Case {
     uint8_t pixel[4];
     uint8_t constant[4];
@@ -198,7 +251,7 @@ TEST_P(PixelForms, KnownPixels) {
       for (size_t i = 0; i < row; i += bytes) std::memcpy(src + i, c.pixel, bytes);
       std::memset(dst, 0xEE, sizeof dst);
       const int32_t step = static_cast<int32_t>(row);
-      ASSERT_EQ(GetParam().run(src, step, c.constant, dst, step, width, 1), StatusOk);
+      ASSERT_EQ(Run(src, step, c.constant, dst, step, width, 1), StatusOk);
       for (size_t i = 0; i < row; i += bytes) {
         ASSERT_EQ(Hex(dst + i, bytes), Hex(c.expected, bytes))
             << "pixel " << i / bytes << " of " << width << ", " << Hex(c.pixel, bytes) << " AND "
@@ -236,16 +289,17 @@ const Refusal kRefusals[] = {
     {"most negative height", false, false, false, 16, 16, 4, INT32_MIN, StatusSizeError},
 };
 
-TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
+TEST_P(Forms, RefuseBadArgumentsTouchingNothing) {
   for (const Refusal& r : kRefusals) {
-    for (const Constant& c : {kConstants[0], kConstants[2], kConstants[7]}) {
+    if (r.nullConstant && PixelBytes() == 1) continue;  // the constant is a value there
+    for (const Constant& c : S().refusalConstants) {
       uint8_t src[64], dst[64];
-      Bytes(1).Fill(src, sizeof src);
+      RandomBytes(1).Fill(src, sizeof src);
       std::memset(dst, 0xEE, sizeof dst);
       const std::vector<uint8_t> srcBefore(src, src + sizeof src);
       const Status got =
-          GetParam().run(r.nullSrc ? nullptr : src, r.srcStep, r.nullConstant ? nullptr : c.bytes,
-                         r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
+          Run(r.nullSrc ? nullptr : src, r.srcStep, r.nullConstant ? nullptr : c.bytes,
+              r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
       EXPECT_EQ(got, r.expected) << r.what << ", constant " << Hex(c.bytes, ConstantBytes());
       for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
       EXPECT_TRUE(std::equal(srcBefore.begin(), srcBefore.end(), src))
@@ -256,24 +310,27 @@ TEST_P(PixelForms, RefuseBadArgumentsTouchingNothing) {
 
 // Rows whose byte count does not fit 32 bits. Three equal bytes go to the
 // one-channel checks with width * 3 bytes, which refuse a negative count;
-// four-byte forms refuse such a width whatever the constant.
-TEST_P(PixelForms, RefuseAWidthPastTheRange) {
+// four-byte forms refuse such a width whatever the constant. One-byte rows
+// of any width fit.
+TEST_P(Forms, RefuseAWidthPastTheRange) {
   struct Case {
     int32_t pixelBytes;
     int32_t width;
     Constant constant;
   };
+  const std::vector<Constant>& k = PixelSweep().constants;
   const Case cases[] = {
-      {3, 715827883, kConstants[2]},
-      {4, kMaxWidthC4 + 1, kConstants[0]},
-      {4, kMaxWidthC4 + 1, kConstants[2]},
-      {4, INT32_MAX, kConstants[7]},
+      {3, 715827883, k[2]},
+      {4, kMaxWidthC4 + 1, k[0]},
+      {4, kMaxWidthC4 + 1, k[2]},
+      {4, INT32_MAX, k[7]},
   };
+  if (PixelBytes() == 1) GTEST_SKIP() << "no one-byte row is past the range";
   for (const Case& c : cases) {
     if (c.pixelBytes != PixelBytes()) continue;
     uint8_t src[16] = {}, dst[16];
     std::memset(dst, 0xEE, sizeof dst);
-    EXPECT_EQ(GetParam().run(src, 16, c.constant.bytes, dst, 16, c.width, 1), StatusSizeError)
+    EXPECT_EQ(Run(src, 16, c.constant.bytes, dst, 16, c.width, 1), StatusSizeError)
         << "width " << c.width << ", constant " << Hex(c.constant.bytes, ConstantBytes());
     for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << "the destination was written";
   }
@@ -318,7 +375,7 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
         const int32_t dstStep = static_cast<int32_t>(rowBytes) + dp;
         uint8_t* src = srcRegion.end() - rowBytes - static_cast<size_t>(srcStep);
         uint8_t* dst = dstRegion.end() - rowBytes - static_cast<size_t>(dstStep);
-        Bytes bytes(static_cast<uint64_t>(w * 256 + sp * 16 + dp));
+        RandomBytes bytes(static_cast<uint64_t>(w * 256 + sp * 16 + dp));
         bytes.Fill(src, static_cast<size_t>(srcRegion.end() - src));
         uint8_t* window = dst - 32;
         bytes.Fill(window, static_cast<size_t>(dstRegion.end() - window));
@@ -342,7 +399,7 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
     for (size_t off = 0; off < 32; ++off) {
       uint8_t* src = srcRegion.begin() + off;
       uint8_t* dst = dstRegion.begin() + off;
-      Bytes bytes(static_cast<uint64_t>(w) * 16 + off);
+      RandomBytes bytes(static_cast<uint64_t>(w) * 16 + off);
       bytes.Fill(src, rowBytes);
       bytes.Fill(dstRegion.begin(), rowBytes + 32);
       const std::vector<uint8_t> before(dstRegion.begin(), dstRegion.begin() + rowBytes + 32);
@@ -361,105 +418,11 @@ void RowsEndingAtAGuard(const std::vector<int32_t>& widths, size_t bytesPerUnit,
   }
 }
 
-TEST_P(PixelForms, NeverTouchBeyondTheRows) {
-  const std::vector<int32_t> widths = {1,  2,  3,  4,  5,   7,   8,   11,  15,  16,  17,
-                                       31, 32, 33, 34, 35,  40,  47,  48,  49,  63,  64,
-                                       65, 95, 96, 97, 127, 128, 129, 130, 200, 1000};
-  for (const Constant& c : {kConstants[0], kConstants[3], kConstants[7]}) {
-    RowsEndingAtAGuard(widths, ConstantBytes(), c.bytes, ConstantBytes(),
+TEST_P(Forms, NeverTouchBeyondTheRows) {
+  for (const Constant& c : S().guardConstants) {
+    RowsEndingAtAGuard(S().guardWidths, ConstantBytes(), c.bytes, ConstantBytes(),
                        [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
-                           int32_t h) { return GetParam().run(s, ss, c.bytes, d, ds, w, h); });
-  }
-}
-
-TEST_P(C1Forms, MatchPortableForEveryWidthAndStartOffsets) {
-  for (const int32_t w : SweepWidths(200, {255, 256, 257, 1000, 4099})) {
-    for (size_t so = 0; so < OffsetsFor(GetParam().needs); ++so) {
-      for (size_t d = 0; d < OffsetsFor(GetParam().needs); ++d) {
-        const Layout layout{w,
-                            2,
-                            w + Pad(static_cast<size_t>(w) + so),
-                            w + Pad(static_cast<size_t>(w) + 3 * d + 1),
-                            so,
-                            d,
-                            false};
-        if (!Agrees(layout, kC1Constants[(static_cast<size_t>(w) + so + d) % kC1ConstantCount])) {
-          return;
-        }
-      }
-    }
-  }
-}
-
-TEST_P(C1Forms, MatchPortableForStepsAndHeights) {
-  for (const int32_t w : {1, 14, 15, 16, 17, 63, 64, 65, 127, 300}) {
-    const int32_t steps[] = {
-        w, w + 1, w + 2, w + 7, (w + 15) / 16 * 16 + 16, w > 1 ? w - 1 : w, 2 * w + 5};
-    for (const int32_t h : {1, 2, 3, 5}) {
-      for (const int32_t ss : steps) {
-        for (const int32_t ds : steps) {
-          for (const size_t so : {0u, 1u, 6u}) {
-            for (const size_t d : {0u, 1u, 2u, 8u, 15u, 24u}) {
-              const size_t pick = static_cast<size_t>(ss + ds + h) + so + d;
-              if (!Agrees({w, h, ss, ds, so, d, false}, kC1Constants[pick % kC1ConstantCount])) {
-                return;
-              }
-            }
-          }
-        }
-      }
-    }
-  }
-}
-
-TEST_P(C1Forms, MatchPortableWhenRowsFollowOneAnother) {
-  for (const int32_t w : {1, 3, 15, 16, 17, 33, 100, 961}) {
-    for (const int32_t h : {2, 7, 64}) {
-      for (const size_t d : {0u, 1u, 15u, 16u, 31u}) {
-        const uint8_t c = kC1Constants[static_cast<size_t>(w + h) % kC1ConstantCount];
-        const Layout layouts[] = {{w, h, w, w, d, d, false},
-                                  {w, h, w, w, 5, d, false},
-                                  {w, h, w + 1, w, d, d, false},
-                                  {w, h, w, w + 4, d, d, false},
-                                  {w, h, w, w, d, d, true}};
-        for (const Layout& layout : layouts) {
-          if (!Agrees(layout, c)) return;
-        }
-      }
-    }
-  }
-}
-
-TEST_P(C1Forms, MatchPortableInPlace) {
-  for (const int32_t w : SweepWidths(200, {1000})) {
-    for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
-      const uint8_t c = kC1Constants[(static_cast<size_t>(w) + off) % kC1ConstantCount];
-      const int32_t step = w + Pad(static_cast<size_t>(w) + off);
-      if (!Agrees({w, 3, step, step, off, off, true}, c)) return;
-    }
-  }
-}
-
-TEST_P(C1Forms, RefuseBadArgumentsTouchingNothing) {
-  for (const Refusal& r : kRefusals) {
-    if (r.nullConstant) continue;  // the constant is a value here
-    uint8_t src[64], dst[64];
-    Bytes(2).Fill(src, sizeof src);
-    std::memset(dst, 0xEE, sizeof dst);
-    const Status got = GetParam().run(r.nullSrc ? nullptr : src, r.srcStep, 0x5A,
-                                      r.nullDst ? nullptr : dst, r.dstStep, r.width, r.height);
-    EXPECT_EQ(got, r.expected) << r.what;
-    for (const uint8_t b : dst) ASSERT_EQ(b, 0xEE) << r.what << ": the destination was written";
-  }
-}
-
-TEST_P(C1Forms, NeverTouchBeyondTheRows) {
-  std::vector<int32_t> widths = SweepWidths(70, {100, 127, 128, 129, 1000, 3000});
-  for (const uint8_t c : {uint8_t{0x5A}, uint8_t{0xFF}}) {
-    const uint8_t constant[1] = {c};
-    RowsEndingAtAGuard(widths, 1, constant, 1,
-                       [&](const uint8_t* s, int32_t ss, uint8_t* d, int32_t ds, int32_t w,
-                           int32_t h) { return GetParam().run(s, ss, c, d, ds, w, h); });
+                           int32_t h) { return Run(s, ss, c.bytes, d, ds, w, h); });
   }
 }
 
@@ -495,10 +458,10 @@ TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
     if (entry.variant != kVariantAvx2 && entry.variant != kVariantSse2Sized) continue;
     if (!ProcessorHas(entry.needs)) continue;
     ++formsRun;
-    const PixelForm forms[] = {{entry.name, AndConstC3Variants[entry.variant], entry.needs, 3},
-                               {entry.name, entry.c4, entry.needs, 4}};
+    const Form forms[] = {{entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]},
+                          {entry.name, 4, entry.needs, entry.c4}};
     for (const Threshold& t : thresholds) {
-      for (const PixelForm& form : forms) {
+      for (const Form& form : forms) {
         const int32_t width = 4096;
         const int32_t row = width * form.pixelBytes;
         const int32_t height = static_cast<int32_t>(t.bytes / static_cast<uint32_t>(row) + 2);
@@ -507,8 +470,9 @@ TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
                                   {width - 1, height, row, row, 0, 16, false},
                                   {width, height, row, row, 2, 2, true}};
         for (const Layout& layout : layouts) {
-          for (const Constant& c : {kConstants[0], kConstants[3]}) {  // three-channel, one-channel
-            const std::string diff = ComparePixels(form, layout, c.bytes);
+          // Three-channel, one-channel.
+          for (const Constant& c : {PixelSweep().constants[0], PixelSweep().constants[3]}) {
+            const std::string diff = CompareForm(form, layout, c.bytes);
             EXPECT_TRUE(diff.empty())
                 << form.name << ", " << t.name << ", " << form.pixelBytes << " bytes a pixel, "
                 << Describe(layout) << ", constant " << Hex(c.bytes, 4) << ": " << diff;
@@ -520,11 +484,10 @@ TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
   if (formsRun == 0) GTEST_SKIP() << "this processor lacks the instructions";
 }
 
-std::string PixelName(const ::testing::TestParamInfo<PixelForm>& info) { return info.param.name; }
-std::string C1Name(const ::testing::TestParamInfo<C1Form>& info) { return info.param.name; }
+std::string FormName(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(AndConstC3, PixelForms, ::testing::ValuesIn(AllC3Forms()), PixelName);
-INSTANTIATE_TEST_SUITE_P(AndConstC4, PixelForms, ::testing::ValuesIn(AllC4Forms()), PixelName);
-INSTANTIATE_TEST_SUITE_P(AndConstC1, C1Forms, ::testing::ValuesIn(AllC1Forms()), C1Name);
+INSTANTIATE_TEST_SUITE_P(AndConstC3, Forms, ::testing::ValuesIn(AllC3Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(AndConstC4, Forms, ::testing::ValuesIn(AllC4Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(AndConstC1, Forms, ::testing::ValuesIn(AllC1Forms()), FormName);
 
 }  // namespace

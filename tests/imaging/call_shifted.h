@@ -14,11 +14,6 @@
 // ESP as it was at the caller's call instruction.
 inline uint32_t (*const StackAtCall)() = VxStackAtCall;
 
-// ESP modulo 32 at the call: 0 is what GCC's own callers keep; 16 to 28
-// misalign 32-byte spills only.
-constexpr uint32_t kStackShifts[] = {0, 4, 8, 12, 16, 20, 24, 28};
-constexpr size_t kStackShiftCount = sizeof kStackShifts / sizeof kStackShifts[0];
-
 // cdecl and stdcall callees both: ESP comes back at or past the arguments.
 inline uint32_t CallShifted(const void* fn, const uint32_t* args, uint32_t count, uint32_t shift) {
   const CallOutcome outcome = CallEntry(fn, 0, args, count, shift);

@@ -12,7 +12,6 @@
 #include "call_shifted.h"
 #include "form_choice.h"
 #include "forms.h"
-#include "host_frame.h"
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/plugin_module.h"
@@ -42,9 +41,9 @@ class Library : public ::testing::Test {
                     {Word(effect_), Word(kChannelParameterId), Word(&channel), 0});
   }
 
-  void Process(HostFrame& input, HostFrame& output, uint32_t shift) {
-    FrameDescriptor* inputs[1] = {&input.record};
-    FrameDescriptor* outputs[1] = {&output.record};
+  void Process(Frame& input, Frame& output, uint32_t shift) {
+    FrameDescriptor* inputs[1] = {input.descriptor()};
+    FrameDescriptor* outputs[1] = {output.descriptor()};
     EXPECT_EQ(
         CallShiftedWith(Slot(SlotProcess), shift, {Word(effect_), Word(inputs), Word(outputs), 0}),
         1u);
@@ -66,9 +65,9 @@ TEST_F(Library, FramesKeepOneChannelAndTheRowPadding) {
     for (const Case& c : cases) {
       const uint32_t shift = kStackShifts[n++ % kStackShiftCount];
       SetChannel(channel, shift);
-      HostFrame input(c.width, c.height, c.inputOffset, n);
-      HostFrame output(c.width, c.height, c.outputOffset, n + 99);
-      const std::vector<uint8_t> expected = ExpectedOutput(input, output, channel);
+      Frame input = HostFrame(c.width, c.height, c.inputOffset, n);
+      Frame output = HostFrame(c.width, c.height, c.outputOffset, n + 99);
+      const std::vector<uint8_t> expected = ExpectedWindow(input, output, channel);
       Process(input, output, shift);
       const std::string diff = FirstDifference(output.Window(), expected);
       EXPECT_TRUE(diff.empty()) << "channel " << channel << ", " << c.width << "x" << c.height
@@ -92,7 +91,7 @@ TEST_F(Library, RunsTheFormChosenAtAttach) {
   const uint8_t mask[3] = {0x00, 0x00, 0xFF};
   const int32_t width = 128, step = 128 * 3;
   auto overlapped = [&](auto&& run) {
-    HostFrame buffer(width + 2, 1, 0, 5);  // room for the shifted output
+    Frame buffer = HostFrame(width + 2, 1, 0, 5);  // room for the shifted output
     run(buffer.data(), buffer.data() + 6);
     return buffer.Window();
   };

@@ -16,7 +16,6 @@
 #include "forced_form.h"
 #include "form_table.h"
 #include "forms.h"
-#include "host_frame.h"
 #include "plugin/effect_layout.h"
 #include "plugin/plug_in.h"
 
@@ -47,10 +46,10 @@ class EffectFrames : public ::testing::Test {
   }
 
   // Process called as the host calls it: through the table, stdcall, with
-  // ESP at `shift` modulo 16.
-  std::vector<uint8_t> Run(HostFrame& input, HostFrame& output, uint32_t shift) {
-    FrameDescriptor* inputs[1] = {&input.record};
-    FrameDescriptor* outputs[1] = {&output.record};
+  // ESP at `shift` modulo 32.
+  std::vector<uint8_t> Run(Frame& input, Frame& output, uint32_t shift) {
+    FrameDescriptor* inputs[1] = {input.descriptor()};
+    FrameDescriptor* outputs[1] = {output.descriptor()};
     const auto* table = *reinterpret_cast<void* const* const*>(effect_);
     const uint32_t result =
         CallShiftedWith(table[SlotProcess], shift, {Word(effect_), Word(inputs), Word(outputs), 0});
@@ -76,9 +75,9 @@ TEST_F(EffectFrames, SameFramesForEveryForm) {
       for (const FrameSize& size : kSizes) {
         for (const Offsets& off : kOffsets) {
           const uint64_t seed = ++n;
-          HostFrame input(size.width, size.height, off.input, seed);
-          HostFrame output(size.width, size.height, off.output, seed + 1000);
-          const std::vector<uint8_t> expected = ExpectedOutput(input, output, channel);
+          Frame input = HostFrame(size.width, size.height, off.input, seed);
+          Frame output = HostFrame(size.width, size.height, off.output, seed + 1000);
+          const std::vector<uint8_t> expected = ExpectedWindow(input, output, channel);
           const uint32_t shift = kStackShifts[(n + formsRun) % kStackShiftCount];
           const std::string diff = FirstDifference(Run(input, output, shift), expected);
           ASSERT_TRUE(diff.empty())
@@ -102,23 +101,24 @@ TEST(MisalignedStack, CallsAreMadeAtTheRequestedShift) {
 // AVX2 forms' 32-byte spills), on a row long enough for the vector loops.
 TEST(MisalignedStack, EveryFormKeepsItsBytes) {
   const uint8_t distinct[4] = {0x0F, 0xF0, 0x3C, 0x99}, equal[4] = {0x5A, 0x5A, 0x5A, 0x5A};
-  std::vector<PixelForm> forms = AllC3Forms();
-  for (const PixelForm& form : AllC4Forms()) forms.push_back(form);
-  for (const PixelForm& form : forms) {
+  std::vector<Form> forms = AllC3Forms();
+  for (const Form& form : AllC4Forms()) forms.push_back(form);
+  for (const Form& form : forms) {
     if (!ProcessorHas(form.needs)) continue;
     std::optional<ForcedForm> forced;
     if (form.forcedForm != nullptr) forced.emplace(form.forcedForm);
-    const AndConstC3Form portable = form.pixelBytes == 4 ? AndConstC4Portable : AndConstC3Portable;
+    const Form& portable = PortableForm(form.pixelBytes);
     // 200 three-byte pixels, 150 four-byte ones: the same 600 bytes a row.
     const int32_t width = form.pixelBytes == 4 ? 150 : 200;
     for (const uint8_t* constant : {distinct, equal}) {
       for (const uint32_t shift : kStackShifts) {
-        HostFrame src(200, 2, 3, 7), got(200, 2, 0, 8), want(200, 2, 0, 8);
-        portable(src.data(), src.step, constant, want.data(), want.step, width, 2);
+        Frame src = HostFrame(200, 2, 3, 7), got = HostFrame(200, 2, 0, 8),
+              want = HostFrame(200, 2, 0, 8);
+        portable.Run(src.data(), src.step(), constant, want.data(), want.step(), width, 2);
         const uint32_t status = CallShiftedWith(
-            form.run, shift,
-            {Word(src.data()), static_cast<uint32_t>(src.step), Word(constant), Word(got.data()),
-             static_cast<uint32_t>(got.step), static_cast<uint32_t>(width), 2});
+            form.pixels, shift,
+            {Word(src.data()), static_cast<uint32_t>(src.step()), Word(constant), Word(got.data()),
+             static_cast<uint32_t>(got.step()), static_cast<uint32_t>(width), 2});
         EXPECT_EQ(status, 0u) << form.name << " (" << form.pixelBytes
                               << " bytes), ESP mod 32 = " << shift;
         const std::string diff = FirstDifference(got.Window(), want.Window());

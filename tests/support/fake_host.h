@@ -152,7 +152,9 @@ std::string Describe(const std::vector<int32_t>& codes);
 
 #include <gtest/gtest.h>
 
-// Runs each test of a suite once per stack alignment a host may call with.
+// Runs each test of a suite once per misalignment of a 16-byte spill: ESP
+// mod 32 of 0, 4, 8 and 12 (the imaging tests call the forms and Process at
+// every one of kStackShifts).
 class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override { SetCallMisalignment(GetParam()); }
@@ -162,7 +164,7 @@ class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
 #define VX_AT_EVERY_ALIGNMENT(Suite)                                         \
   INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::Values(0u, 4u, 8u, 12u),   \
                            [](const ::testing::TestParamInfo<uint32_t>& p) { \
-                             return "Mod16Is" + std::to_string(p.param);     \
+                             return "Mod32Is" + std::to_string(p.param);     \
                            })
 
 // One effect from the real DLL per test, destroyed with flags 1 afterwards.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,24 @@ TEST(Frames, AtPageEndStopsAtTheGuard) {
     EXPECT_EQ(frame.descriptor()->data, frame.data());
     EXPECT_EQ(frame.Bytes(), std::vector<uint8_t>(size, 0xEE));
     EXPECT_TRUE(NoAccess(frame.data() + frame.size())) << c.width << "x" << c.height;
+  }
+}
+
+// The offset is what the imaging tests sweep; equal seeds give equal windows
+// (the shorter one a prefix of the longer), so that frames compare byte for
+// byte wherever the heap put them.
+TEST(Frames, InMarginsStartAtTheOffsetWithEqualWindowsForEqualSeeds) {
+  for (size_t offset = 0; offset < 32; ++offset) {
+    const Frame framed = Frame::InMargins(5, 3, 3, 16, offset, 7);
+    Frame bare = Frame::InMargins(5, 3, 3, 16, offset, 7, kFrameMargin, 0);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(framed.data()) % 32, offset);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(bare.data()) % 32, offset);
+    EXPECT_EQ(framed.size(), size_t{16 * 2 + 5 * 3}) << "the last row holds only its pixels";
+    EXPECT_EQ(bare.descriptor()->data, bare.data());
+    const std::vector<uint8_t> window = framed.Window(), prefix = bare.Window();
+    ASSERT_EQ(window.size(), framed.size() + 2 * kFrameMargin);
+    ASSERT_EQ(prefix.size(), framed.size() + kFrameMargin);
+    EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), window.begin())) << "offset " << offset;
   }
 }
 

@@ -12,7 +12,7 @@ uint32_t CallChecked(const void* entry, uint32_t ecx, const std::vector<uint32_t
   const auto count = static_cast<uint32_t>(words.size());
   const CallOutcome outcome = CallEntry(entry, ecx, words.data(), count, g_misalign);
   const std::string problem = CallProblem(outcome, count, Popping::Callee);
-  EXPECT_TRUE(problem.empty()) << "entry " << entry << " at ESP mod 16 = " << g_misalign << ": "
+  EXPECT_TRUE(problem.empty()) << "entry " << entry << " at ESP mod 32 = " << g_misalign << ": "
                                << problem;
   return outcome.result;
 }

@@ -8,7 +8,7 @@
 
 #include "hostkit/calls.h"
 
-// ESP mod 16 at every call made through these helpers (0, 4, 8 or 12).
+// ESP mod 32 at every call made through these helpers (one of kStackShifts).
 void SetCallMisalignment(uint32_t misalign);
 
 // A stdcall entry: arguments pushed right to left, callee pops them.

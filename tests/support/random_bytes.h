@@ -29,9 +29,9 @@ static inline void VxFillRandom(uint8_t* p, size_t n, uint64_t seed) {
 #include <vector>
 
 /* The same stream, one byte at a time. */
-class Bytes {
+class RandomBytes {
  public:
-  explicit Bytes(uint64_t seed) : state_(VxRandomState(seed)) {}
+  explicit RandomBytes(uint64_t seed) : state_(VxRandomState(seed)) {}
   uint8_t Next() { return VxNextRandomByte(&state_); }
   void Fill(uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) p[i] = Next();

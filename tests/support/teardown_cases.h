@@ -71,8 +71,7 @@ inline std::vector<HostCallingOperation> HostCallingOperations() {
 // block now: `fill` bytes, but a callback that records and the dialog's
 // handle, so a late message or button update shows as a failure instead of
 // a crash.
-constexpr size_t kObjectBytes = 64;
-using ObjectBytes = std::array<uint8_t, kObjectBytes>;
+using ObjectBytes = std::array<uint8_t, effect_field::kObjectBytes>;
 
 inline ObjectBytes Decoy(HWND dialog, uint8_t fill = 0xDD) {
   ObjectBytes bytes;
@@ -86,13 +85,13 @@ inline ObjectBytes Decoy(HWND dialog, uint8_t fill = 0xDD) {
 
 inline ObjectBytes BytesOf(const void* object) {
   ObjectBytes bytes;
-  std::memcpy(bytes.data(), object, kObjectBytes);
+  std::memcpy(bytes.data(), object, bytes.size());
   return bytes;
 }
 
 // "" when equal, else the first differing word of the object.
 inline std::string ObjectDiff(const ObjectBytes& got, const ObjectBytes& expected) {
-  for (size_t at = 0; at < kObjectBytes; at += 4) {
+  for (size_t at = 0; at < got.size(); at += 4) {
     uint32_t g, e;
     std::memcpy(&g, got.data() + at, 4);
     std::memcpy(&e, expected.data() + at, 4);

@@ -13,11 +13,7 @@ root=$(cd "$here/../.." && pwd)
 wine_run=$root/cmake/wine-run.sh
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 # Every Wine program runs under a time limit, so one that hangs fails its
 # case with a message instead of holding the run until ctest kills it.
 limit=30

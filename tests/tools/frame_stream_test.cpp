@@ -26,7 +26,7 @@ FrameGeometry Geometry(int32_t w, int32_t h) {
 
 size_t PackedBytes(const FrameGeometry& g) { return g.packedRow * static_cast<size_t>(g.height); }
 
-std::vector<uint8_t> Pattern(size_t bytes, uint32_t seed) { return Bytes(seed).Take(bytes); }
+std::vector<uint8_t> Pattern(size_t bytes, uint32_t seed) { return RandomBytes(seed).Take(bytes); }
 
 // What the stand-in does to byte i of row r: depends on where the byte
 // sits in its row, so rows handed over at the wrong step show up.
