@@ -31,19 +31,23 @@ def check_exports(dll, problems):
                         f"got base {base} and {named} ({count} entries)")
 
 
-def check_imports(dll, lists, problems, what="the plug-in"):
+def check_imports(dll, lists, problems, what="the plug-in", system_dlls=None,
+                  system="Windows XP SP3"):
+    """Every import is on the list of its DLL (SYSTEM_DLLS: the XP lists by default)."""
+    system_dlls = system_dlls or SYSTEM_DLLS
     imports = dll.imports()
-    known = {name: set((lists / file).read_text().split()) for name, file in SYSTEM_DLLS.items()}
+    known = {name: set((lists / file).read_text().split()) for name, file in system_dlls.items()}
+    allowed = ", ".join(sorted(system_dlls))
     for library, functions in imports.items():
         exported = known.get(library.upper())
         if exported is None:
             problems.append(f"imports from {library} ({', '.join(functions)}): "
-                            "only KERNEL32.dll, USER32.dll and msvcrt.dll are allowed")
+                            f"only {allowed} are allowed")
             continue
         for function in functions:
             if function not in exported:
-                problems.append(f"imports {library}!{function}, which Windows XP SP3 does not "
-                                f"export: {what} would not load there")
+                problems.append(f"imports {library}!{function}, which is not on the list for "
+                                f"{system}: {what} may not load there")
     return sum(len(f) for f in imports.values())
 
 
@@ -88,17 +92,17 @@ def check_file(dll, size, max_size, epoch, problems):
         problems.append(f"image base {dll.image_base:#x}, expected {IMAGE_BASE:#x}")
 
 
-def check_shipped_header(dll, epoch, problems):
-    """Stripped, the source date as time stamp, a header XP's loader takes."""
+def check_shipped_header(dll, epoch, problems, oldest=WINDOWS_XP, oldest_name="Windows XP"):
+    """Stripped, the source date as time stamp, a header the oldest system's loader takes."""
     if dll.symbol_count != 0 or any(n.startswith(".debug") for n in dll.section_names()):
         problems.append(f"not stripped: {dll.symbol_count} symbols, sections {dll.section_names()}")
     if dll.timestamp != epoch:
         problems.append(f"PE time stamp {dll.timestamp}, expected the source date {epoch}")
     for what, version in [("operating system", dll.os_version),
                           ("subsystem", dll.subsystem_version)]:
-        if version > WINDOWS_XP:
+        if version > oldest:
             problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
-                            f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
+                            f"{oldest_name} is {oldest[0]}.{oldest[1]}")
 
 
 def check_debug_link(dll, debug, problems):
