@@ -71,16 +71,19 @@ def symbols_by_address(nm, path):
     return table
 
 
-def check_tls(dll, nm, debug, problems):
+def check_tls(dll, nm, debug, problems, crt_callbacks=None):
+    """Only the C runtime's TLS callbacks (CRT_TLS_CALLBACKS: the 32-bit names by default)."""
+    crt_callbacks = crt_callbacks or CRT_TLS_CALLBACKS
     callbacks = dll.tls_callbacks() or []
     symbols = symbols_by_address(nm, debug)
     names = [" or ".join(symbols.get(va, [f"{va:#x} (no symbol)"])) for va in callbacks]
-    if len(callbacks) > 2:
-        problems.append(f"{len(callbacks)} TLS callbacks, at most the C runtime's 2: {names}")
+    if len(callbacks) > len(crt_callbacks):
+        problems.append(f"{len(callbacks)} TLS callbacks, at most the C runtime's "
+                        f"{len(crt_callbacks)}: {names}")
     for va, name in zip(callbacks, names):
-        if not CRT_TLS_CALLBACKS & set(symbols.get(va, [])):
+        if not crt_callbacks & set(symbols.get(va, [])):
             problems.append(f"TLS callback {name} is not one of the C runtime's "
-                            f"{sorted(CRT_TLS_CALLBACKS)}")
+                            f"{sorted(crt_callbacks)}")
     return len(callbacks)
 
 
@@ -131,6 +134,20 @@ def check_line_tables(dll, addr2line, debug, problems):
                         f"./plugin/exports.cpp:LINE, got {out[:2]}")
 
 
+def source_date(release_info):
+    """The release's time stamp, from a build tree's release-info.txt."""
+    info = dict(line.split("=", 1) for line in release_info.read_text().split())
+    return int(info["source_date_epoch"])
+
+
+def report(path, problems, summary):
+    """Prints each problem and the summary line; the exit status."""
+    for p in problems:
+        print(f"{path.name}: {p}")
+    print(f"{path.name}: {summary}; {'FAILED' if problems else 'as expected'}")
+    return 1 if problems else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dll", type=Path)
@@ -142,7 +159,6 @@ def main():
     parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
-    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
     dll = PeImage(args.dll)
     size = args.dll.stat().st_size
     problems = []
@@ -150,14 +166,11 @@ def main():
     imports = check_imports(dll, args.xp_lists, problems)
     check_required_imports(dll, problems)
     callbacks = check_tls(dll, args.nm, args.debug, problems)
-    check_file(dll, size, args.max_size, int(info["source_date_epoch"]), problems)
+    check_file(dll, size, args.max_size, source_date(args.release_info), problems)
     check_debug_link(dll, args.debug, problems)
     check_line_tables(dll, args.addr2line, args.debug, problems)
-    for p in problems:
-        print(f"{args.dll.name}: {p}")
-    print(f"{args.dll.name}: {size} bytes, {imports} imports, {callbacks} TLS callbacks; "
-          f"{'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+    return report(args.dll, problems,
+                  f"{size} bytes, {imports} imports, {callbacks} TLS callbacks")
 
 
 if __name__ == "__main__":

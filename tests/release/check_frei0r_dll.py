@@ -11,8 +11,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-from check_dll import (check_debug_link, check_imports, check_shipped_header,
-                       symbols_by_address)
+from check_dll import (check_debug_link, check_imports, check_shipped_header, check_tls,
+                       report, source_date)
 from pe_image import PeImage
 
 EXPORTS = sorted(["f0r_init", "f0r_deinit", "f0r_get_plugin_info", "f0r_get_param_info",
@@ -45,17 +45,6 @@ def check_exports(dll, problems):
                         f"got {sorted(named)} ({count} entries)")
 
 
-def check_tls(dll, nm, debug, problems):
-    callbacks = dll.tls_callbacks() or []
-    symbols = symbols_by_address(nm, debug)
-    for va in callbacks:
-        names = set(symbols.get(va, []))
-        if not CRT_TLS_CALLBACKS & names:
-            problems.append(f"TLS callback at {va:#x} ({sorted(names) or 'no symbol'}) is not "
-                            f"one of the C runtime's {sorted(CRT_TLS_CALLBACKS)}")
-    return len(callbacks)
-
-
 def check_line_tables(dll, addr2line, debug, problems):
     # A crash address in f0r_update must come back as its function and line.
     base, named, _ = dll.exports()
@@ -78,22 +67,18 @@ def main():
     parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
-    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
     dll = PeImage(args.dll)
     problems = []
     check_format(dll, problems)
     check_exports(dll, problems)
     imports = check_imports(dll, args.lists, problems, what=args.dll.name,
                             system_dlls=SYSTEM_DLLS, system="64-bit Windows 7")
-    callbacks = check_tls(dll, args.nm, args.debug, problems)
-    check_shipped_header(dll, int(info["source_date_epoch"]), problems, WINDOWS_7, "Windows 7")
+    callbacks = check_tls(dll, args.nm, args.debug, problems, CRT_TLS_CALLBACKS)
+    check_shipped_header(dll, source_date(args.release_info), problems, WINDOWS_7, "Windows 7")
     check_debug_link(dll, args.debug, problems)
     check_line_tables(dll, args.addr2line, args.debug, problems)
-    for p in problems:
-        print(f"{args.dll.name}: {p}")
-    print(f"{args.dll.name}: {args.dll.stat().st_size} bytes, {imports} imports, "
-          f"{callbacks} TLS callbacks; {'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+    return report(args.dll, problems, f"{args.dll.stat().st_size} bytes, {imports} imports, "
+                                      f"{callbacks} TLS callbacks")
 
 
 if __name__ == "__main__":

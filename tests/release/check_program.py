@@ -10,7 +10,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-from check_dll import check_debug_link, check_imports, check_shipped_header, symbols_by_address
+from check_dll import (check_debug_link, check_imports, check_shipped_header, report,
+                       source_date, symbols_by_address)
 from pe_image import PeImage
 
 
@@ -36,18 +37,13 @@ def main():
     parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
-    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
     exe = PeImage(args.exe)
     problems = []
     imports = check_imports(exe, args.xp_lists, problems, what=args.exe.name)
-    check_shipped_header(exe, int(info["source_date_epoch"]), problems)
+    check_shipped_header(exe, source_date(args.release_info), problems)
     check_debug_link(exe, args.debug, problems)
     check_main_line(args.nm, args.addr2line, args.debug, args.main_source, problems)
-    for p in problems:
-        print(f"{args.exe.name}: {p}")
-    print(f"{args.exe.name}: {args.exe.stat().st_size} bytes, {imports} imports; "
-          f"{'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+    return report(args.exe, problems, f"{args.exe.stat().st_size} bytes, {imports} imports")
 
 
 if __name__ == "__main__":
