@@ -134,6 +134,18 @@ def check_line_tables(dll, addr2line, debug, problems):
                         f"./plugin/exports.cpp:LINE, got {out[:2]}")
 
 
+def shipped_file_parser(name):
+    """The arguments every shipped-file check takes: the file, its .debug,
+    the build's release-info.txt and the tools that read the .debug."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument(name, type=Path)
+    parser.add_argument("--debug", type=Path, required=True)
+    parser.add_argument("--release-info", type=Path, required=True)
+    parser.add_argument("--nm", required=True)
+    parser.add_argument("--addr2line", required=True)
+    return parser
+
+
 def source_date(release_info):
     """The release's time stamp, from a build tree's release-info.txt."""
     info = dict(line.split("=", 1) for line in release_info.read_text().split())
@@ -149,14 +161,9 @@ def report(path, problems, summary):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("dll", type=Path)
-    parser.add_argument("--debug", type=Path, required=True)
+    parser = shipped_file_parser("dll")
     parser.add_argument("--xp-lists", type=Path, required=True)
-    parser.add_argument("--release-info", type=Path, required=True)
     parser.add_argument("--max-size", type=int, required=True)
-    parser.add_argument("--nm", required=True)
-    parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
     dll = PeImage(args.dll)

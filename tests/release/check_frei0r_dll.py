@@ -5,14 +5,13 @@ undecorated and nothing else, imports on the Windows 7 lists, no TLS callback
 but the C runtime's, stripped, time stamp, base and ASLR flags, and the debug
 file tied to it."""
 
-import argparse
 import re
 import subprocess
 import sys
 from pathlib import Path
 
 from check_dll import (check_debug_link, check_imports, check_shipped_header, check_tls,
-                       report, source_date)
+                       report, shipped_file_parser, source_date)
 from pe_image import PeImage
 
 EXPORTS = sorted(["f0r_init", "f0r_deinit", "f0r_get_plugin_info", "f0r_get_param_info",
@@ -58,13 +57,8 @@ def check_line_tables(dll, addr2line, debug, problems):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("dll", type=Path)
-    parser.add_argument("--debug", type=Path, required=True)
+    parser = shipped_file_parser("dll")
     parser.add_argument("--lists", type=Path, required=True, help="the Windows 7 lists")
-    parser.add_argument("--release-info", type=Path, required=True)
-    parser.add_argument("--nm", required=True)
-    parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
     dll = PeImage(args.dll)

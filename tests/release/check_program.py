@@ -4,14 +4,13 @@ it: imports that Windows XP SP3 has (the DLL's own check), a header XP
 accepts, stripped, the source date as its time stamp, and the debug file
 tied to it, giving main's source line."""
 
-import argparse
 import re
 import subprocess
 import sys
 from pathlib import Path
 
 from check_dll import (check_debug_link, check_imports, check_shipped_header, report,
-                       source_date, symbols_by_address)
+                       shipped_file_parser, source_date, symbols_by_address)
 from pe_image import PeImage
 
 
@@ -27,14 +26,9 @@ def check_main_line(nm, addr2line, debug, source, problems):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe", type=Path)
-    parser.add_argument("--debug", type=Path, required=True)
+    parser = shipped_file_parser("exe")
     parser.add_argument("--main-source", required=True, help="main's file, from the tree's root")
     parser.add_argument("--xp-lists", type=Path, required=True)
-    parser.add_argument("--release-info", type=Path, required=True)
-    parser.add_argument("--nm", required=True)
-    parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
     exe = PeImage(args.exe)
