@@ -10,16 +10,10 @@
 # fixed order, each with the time EPOCH. scripts/dist.sh calls it with the
 # other packages' version and time.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$1" && pwd)
-mkdir -p "$2"; out=$(cd "$2" && pwd)
-version=$3 epoch=$4
-if ! [[ $version =~ ^[0-9.]+$ && $epoch =~ ^[0-9]+$ ]]; then
-  echo "dist-win64: expected a version and a time in seconds, got '$version' '$epoch'" >&2; exit 1
-fi
+. "$(dirname "$0")/dist-args.sh"
 for f in vexelchroma.dll vexelchroma.dll.debug; do
   if [ ! -f "$build/$f" ]; then
-    echo "dist-win64: $build/$f is missing; build the tree first (make win64)" >&2; exit 1
+    echo "$script: $build/$f is missing; build the tree first (make win64)" >&2; exit 1
   fi
 done
 . "$root/scripts/zip-members.sh"
