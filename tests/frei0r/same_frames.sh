@@ -28,8 +28,8 @@ if ! first=$(cmp "$work/so.frames" "$work/dll.frames" 2>&1); then
   if [ -n "$byte" ]; then
     frame=$(awk -v at=$((byte - 1)) '$1 <= at { line = $0 } END { print line }' "$work/so.list")
     start=${frame%% *}
-    echo "FAIL: expected the .so's bytes, got others from byte $((byte - 1 - start)) of frame" \
-         "'${frame#* }' (pixel $(((byte - 1 - start) / 4)))" >&2
+    echo "FAIL: frame '${frame#* }': expected the .so's bytes, the DLL's differ from byte" \
+         "$((byte - 1 - start)) (pixel $(((byte - 1 - start) / 4)))" >&2
   else
     echo "FAIL: $first" >&2
   fi
