@@ -20,8 +20,9 @@ KDENLIVE_PANEL = "packaging/kdenlive/frei0r_vexelchroma.xml"
 
 
 def win32_layout(build, source):
-    """(package name suffix, members in order, {member: the file it must equal})."""
-    return "win32", MEMBERS, {name: build / name for name in FROM_BUILD}
+    """(package name suffix, members in order, {member: the file it must equal},
+    the folders README.txt must name)."""
+    return "win32", MEMBERS, {name: build / name for name in FROM_BUILD}, []
 
 
 def win64_layout(build, source):
@@ -33,7 +34,11 @@ def win64_layout(build, source):
             **dict(sorted(shotcut.items())),
             "data/kdenlive/effects/frei0r_vexelchroma.xml": source / KDENLIVE_PANEL,
             "vexelchroma.dll.debug": build / "vexelchroma.dll.debug"}
-    return "frei0r-win64", ["README.txt", "LICENSE", *same, "SHA256SUMS"], same
+    # Where each file goes, as Windows writes the folders; Shotcut's panel
+    # goes as one folder, whatever it holds.
+    folders = ["lib\\frei0r-1", "share\\shotcut\\qml\\filters\\vexelchroma",
+               "data\\kdenlive\\effects"]
+    return "frei0r-win64", ["README.txt", "LICENSE", *same, "SHA256SUMS"], same, folders
 
 
 LAYOUTS = {"win32": win32_layout, "win64": win64_layout}
@@ -41,7 +46,7 @@ LAYOUTS = {"win32": win32_layout, "win64": win64_layout}
 
 def check(package, build, source, problems, layout=win32_layout):
     info = dict(line.split("=", 1) for line in (build / "release-info.txt").read_text().split())
-    suffix, members, same = layout(build, source)
+    suffix, members, same, folders = layout(build, source)
     expected_name = f"vexelchroma-{info['version']}-{suffix}.zip"
     if package.name != expected_name:
         problems.append(f"package is named {package.name}, expected {expected_name}")
@@ -68,6 +73,10 @@ def check(package, build, source, problems, layout=win32_layout):
         problems.append("LICENSE differs from the repository's LICENSE")
     if b"MIT License" not in licence or b"the Vexelchroma authors" not in licence:
         problems.append("LICENSE is not the MIT licence of the Vexelchroma authors")
+    readme = content.get("README.txt", b"").decode("utf-8", "replace")
+    unnamed = [f for f in folders if f not in readme]
+    if unnamed:
+        problems.append(f"README.txt does not name the folders {unnamed}")
     for name in ["README.txt", "LICENSE"]:
         text = content.get(name, b"")
         if text.count(b"\n") != text.count(b"\r\n"):
