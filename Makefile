@@ -1,7 +1,7 @@
 # The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 native frei0r emulated test fuzz dist demo bench clean
+.PHONY: all deps win32 win64 native frei0r emulated test fuzz dist demo bench clean
 
-all: win32 native frei0r
+all: win32 native frei0r win64
 
 deps:
 	@scripts/install-deps.sh
@@ -9,6 +9,11 @@ deps:
 win32: deps
 	@cmake --preset win32 >/dev/null
 	@cmake --build --preset win32
+
+# vexelchroma.dll, the frei0r plug-in for the editors on 64-bit Windows.
+win64: deps
+	@cmake --preset win64 >/dev/null
+	@cmake --build --preset win64
 
 native: deps
 	@cmake --preset native >/dev/null
@@ -34,10 +39,11 @@ FUZZ_SECONDS ?= 300
 fuzz: win32 native
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
 
-# The release packages: dist/vexelchroma-VERSION-win32.zip and
-# dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz.
-dist: win32 frei0r
-	@scripts/dist.sh build/win32 dist build/frei0r
+# The release packages: dist/vexelchroma-VERSION-win32.zip,
+# dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz, the .deb and
+# dist/vexelchroma-VERSION-frei0r-win64.zip.
+dist: win32 frei0r win64
+	@scripts/dist.sh build/win32 dist build/frei0r build/win64
 
 # The clip through vexelhost once per channel: out/demo.png, out/demo-green.mp4.
 demo:

@@ -5,7 +5,12 @@
 
 # The unstripped link output stays in link/; ${CMAKE_BINARY_DIR}/<name>.dll
 # is the stripped file that is shipped and that every suite loads.
+#   vx_release_dll(target [IMAGE_BASE address])   (default 0x674c0000)
 function(vx_release_dll target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "IMAGE_BASE" "")
+  if(NOT arg_IMAGE_BASE)
+    set(arg_IMAGE_BASE 0x674c0000)
+  endif()
   set(linked ${CMAKE_BINARY_DIR}/link)
   set(shipped ${CMAKE_BINARY_DIR}/${target}.dll)
   set(debug ${shipped}.debug)
@@ -23,7 +28,7 @@ function(vx_release_dll target)
     -Wl,--gc-sections -Wl,--no-insert-timestamp
     # ld would derive the base from the output file's name. Fixed, it is
     # the same for every build, and crash addresses are read against it.
-    -Wl,--image-base,0x674c0000)
+    -Wl,--image-base,${arg_IMAGE_BASE})
   # CMake would add the C++ runtime for the C++ objects: not for this one.
   # Read per directory when the build is generated, hence the caller's scope.
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "" PARENT_SCOPE)

@@ -1,3 +1,6 @@
+# The Windows of this tree's Wine prefix (cmake/wine-run.sh): 32-bit, as the
+# host application's.
+set(VX_WINE_ARCH win32 CACHE INTERNAL "")
 # The host may call on a stack aligned to 4 bytes only: every function must
 # assume so and realign itself where it keeps SSE data on the stack.
 add_compile_options(-march=i686 -mtune=generic -mincoming-stack-boundary=2)

@@ -22,7 +22,8 @@ AndConstC4Form form = AndConstC4Portable;
 extern "C" {
 
 int f0r_init() {
-  form = BestAndConstC4Form();
+  // VEXELCHROMA_FORM, as in the host plug-in, to run each form in a host.
+  form = SwitchedAndConstC4Form();
   return 1;
 }
 

@@ -68,6 +68,16 @@ AndConstC4Form BestAndConstC4Form() {
   return BestAndConstC4FormFor(ThisProcessorFeatures());
 }
 
+AndConstC4Form SwitchedAndConstC4Form() {
+  char forced[32];
+  const bool given = ReadFormSwitch(forced, sizeof forced);
+  const AndConstC4Form switched =
+      FormOfVariant(ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures()))->c4;
+  const AndConstC4Form best = BestAndConstC4Form();
+  // The SSE3 form has no four-byte entry.
+  return switched != nullptr ? switched : best;
+}
+
 bool Provides(const ProcessorFeatures& f, Needs needs) {
   switch (needs) {
     case Needs::Nothing:

@@ -22,6 +22,9 @@ ProcessorFeatures ThisProcessorFeatures();
 // once and keep the answer, e.g. when a plug-in is initialised.
 AndConstC4Form BestAndConstC4Form();
 AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features);
+// The four-byte entry of the form the switch forces, when the processor runs
+// it and it has one; else BestAndConstC4Form(). Runs CPUID, like it.
+AndConstC4Form SwitchedAndConstC4Form();
 
 // The environment variable that forces a form, read when the library is
 // attached; it takes the names of kForms.

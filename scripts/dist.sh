@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Writes the release packages of a built Windows tree into OUT_DIR:
-#   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR]]]   (default build/win32, dist)
+#   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR [WIN64_BUILD_DIR]]]]
+#   (default build/win32, dist)
 # gives OUT_DIR/vexelchroma-VERSION-win32.zip and, given a built frei0r tree,
 # OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz and
 # OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb (scripts/dist-frei0r.sh and
-# scripts/dist-deb.sh, with the same version and time). The same commit gives the
+# scripts/dist-deb.sh, with the same version and time); given a built win64
+# tree, OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip (scripts/dist-win64.sh).
+# The same commit gives the
 # same bytes: members in a fixed order, each with the commit's time, mode
 # 0644 and no extra fields; the files are the build's own, so the DLL in
 # the package is the one the tests loaded.
@@ -26,16 +29,7 @@ fi
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 
-crlf() { sed 's/\r$//; s/$/\r/'; }  # the text files are read on Windows
-
-# zip PACKAGE MEMBER...: the staged members, in this order.
-zip_members() {
-  local package=$1; shift
-  (cd "$stage" && chmod 0644 "$@" && touch -d "@$epoch" "$@" &&
-   rm -f "$package.tmp" && TZ=UTC zip -q -X -D "$package.tmp" "$@")
-  mv "$package.tmp" "$package"
-  echo "dist: $package"
-}
+. "$root/scripts/zip-members.sh"
 
 package_win32() {
   local name=vexelchroma-$version-win32 f
@@ -48,7 +42,7 @@ package_win32() {
   local files=(README.txt LICENSE Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe
                vexelhost.exe.debug)
   (cd "$stage" && sha256sum "${files[@]}" >SHA256SUMS)
-  zip_members "$out/$name.zip" "${files[@]}" SHA256SUMS
+  zip_members "$stage" "$epoch" "$out/$name.zip" "${files[@]}" SHA256SUMS
   rm -f "${files[@]/#/$stage/}" "$stage/SHA256SUMS"
 }
 
@@ -56,4 +50,7 @@ package_win32
 if [ -n "${3:-}" ]; then
   "$root/scripts/dist-frei0r.sh" "$3" "$out" "$version" "$epoch"
   "$root/scripts/dist-deb.sh" "$3" "$out" "$version" "$epoch"
+fi
+if [ -n "${4:-}" ]; then
+  "$root/scripts/dist-win64.sh" "$4" "$out" "$version" "$epoch"
 fi

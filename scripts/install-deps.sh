@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
   wine wine32:i386 fonts-wine xvfb xauth x11-utils
+  # The 64-bit frei0r DLL and the 64-bit Wine its tests run under.
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   cmake ninja-build make g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev libopencv-dev
   frei0r-plugins frei0r-plugins-dev

@@ -1,19 +1,18 @@
-/* vexelchroma.so driven the way a frei0r host drives it: loaded with dlopen,
- * then f0r_init, the info calls, instances, parameters and frames, and
- * instances on several threads at once.
- *   frei0r_dlopen_test PATH_TO_vexelchroma.so */
+/* The frei0r plug-in driven the way a frei0r host drives it: vexelchroma.so
+ * loaded with dlopen, or vexelchroma.dll with LoadLibrary, then f0r_init, the
+ * info calls, instances, parameters and frames, and instances on several
+ * threads at once.
+ *   frei0r_dlopen_test PATH_TO_PLUGIN */
 #include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "tests/support/frei0r_loader.h"
+#include "tests/support/guarded_region.h"
 #include "tests/support/random_bytes.h"
 #include "vx_version.h"
 
@@ -209,59 +208,31 @@ static void TestSizes(void) {
   }
 }
 
-/* Read-write pages between two no-access pages. */
-typedef struct {
-  uint8_t* base;
-  size_t total;
-  uint8_t* begin;
-  uint8_t* end;
-} Guarded;
-
-static int MapGuarded(Guarded* g, size_t bytes) {
-  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-  const size_t inner = (bytes + page - 1) / page * page;
-  g->total = inner + 2 * page;
-  void* p = mmap(NULL, g->total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return 0;
-  g->base = p;
-  g->begin = g->base + page;
-  g->end = g->begin + inner;
-  return mprotect(g->begin, inner, PROT_READ | PROT_WRITE) == 0;
-}
-static void UnmapGuarded(Guarded* g) { munmap(g->base, g->total); }
-
-static void TestFrames(void) {
-  /* Frames end at a no-access page, so a read or write past the last pixel
-   * faults; the bytes before the output frame must keep their value. Widths
-   * and pixel counts that are and are not multiples of the vector widths;
-   * 4K and 3839 x 2161 frames (33 MB) are above half the last-level cache of
-   * most processors, so the vector form writes them with non-temporal stores. */
-  static const struct {
-    unsigned int width, height;
-  } kSizes[] = {{1, 1},  {2, 1},     {3, 1},     {5, 3},       {7, 3},      {8, 8},
-                {17, 5}, {336, 181}, {640, 480}, {3840, 2160}, {3839, 2161}};
-  for (size_t s = 0; s < sizeof kSizes / sizeof kSizes[0]; ++s) {
-    const unsigned int w = kSizes[s].width, h = kSizes[s].height;
-    const size_t pixels = (size_t)w * h, bytes = pixels * 4;
-    Guarded in, out;
-    if (!MapGuarded(&in, bytes + 64) || !MapGuarded(&out, bytes + 64)) {
-      EXPECT(0, "%ux%u: could not map guarded frames", w, h);
-      return;
-    }
-    uint8_t* src = in.end - bytes;
-    uint8_t* dst = out.end - bytes;
+/* Runs a w x h frame through every channel, apart and in place. Both frames
+ * end at a no-access page, so a read or write past the last pixel faults;
+ * the bytes before the output frame must keep their value. */
+static void CheckGuardedFrame(unsigned int w, unsigned int h) {
+  const size_t pixels = (size_t)w * h, bytes = pixels * 4;
+  VxGuardedRegion* in = VxGuardedNew(bytes);
+  VxGuardedRegion* out = VxGuardedNew(bytes);
+  if (in == NULL || out == NULL || !VxGuardedIsGuarded(in) || !VxGuardedIsGuarded(out)) {
+    EXPECT(0, "%ux%u: could not map guarded frames", w, h);
+  } else {
+    uint8_t* src = VxGuardedEnd(in) - bytes;
+    uint8_t* dst = VxGuardedEnd(out) - bytes;
+    uint8_t* outBegin = VxGuardedBegin(out);
     VxFillRandom(src, bytes, w * 31u + h);
     f0r_instance_t instance = plugin.construct(w, h);
     EXPECT(instance != NULL, "construct(%u, %u): expected an instance, got null", w, h);
     for (int channel = 0; instance != NULL && channel < 3; ++channel) {
       double value = ValueOf(channel);
       plugin.set_param_value(instance, &value, 0);
-      memset(out.begin, 0xAA, (size_t)(out.end - out.begin));
+      memset(outBegin, 0xAA, (size_t)(VxGuardedEnd(out) - outBegin));
       plugin.update(instance, 1.0, (const uint32_t*)(const void*)src, (uint32_t*)(void*)dst);
       const long wrong = FirstWrongPixel(src, dst, pixels, channel);
       EXPECT(wrong < 0, "%ux%u, channel %d: expected every pixel kept so, pixel %ld is wrong", w, h,
              channel, wrong);
-      for (const uint8_t* p = out.begin; p < dst; ++p) {
+      for (const uint8_t* p = outBegin; p < dst; ++p) {
         if (*p != 0xAA) {
           EXPECT(0, "%ux%u, channel %d: expected the byte %td before the frame untouched, got %02x",
                  w, h, channel, dst - p, *p);
@@ -276,8 +247,27 @@ static void TestFrames(void) {
              wrongInPlace);
     }
     if (instance != NULL) plugin.destruct(instance);
-    UnmapGuarded(&in);
-    UnmapGuarded(&out);
+  }
+  if (in != NULL) VxGuardedFree(in);
+  if (out != NULL) VxGuardedFree(out);
+}
+
+static void TestFrames(void) {
+  /* Every width up to two AVX2 vectors of pixels and beyond (one and two
+   * rows), then widths and pixel counts that are and are not multiples of the
+   * vector widths; 4K and 3839 x 2161 frames (33 MB) are above half the
+   * last-level cache of most processors, so the vector forms write them with
+   * non-temporal stores. */
+  for (unsigned int w = 1; w <= 64; ++w) {
+    CheckGuardedFrame(w, 1);
+    CheckGuardedFrame(w, 2);
+  }
+  static const struct {
+    unsigned int width, height;
+  } kSizes[] = {{5, 3},     {7, 3},     {8, 8},       {17, 5},
+                {336, 181}, {640, 480}, {3840, 2160}, {3839, 2161}};
+  for (size_t s = 0; s < sizeof kSizes / sizeof kSizes[0]; ++s) {
+    CheckGuardedFrame(kSizes[s].width, kSizes[s].height);
   }
 }
 
@@ -315,8 +305,10 @@ static void* RunThread(void* arg) {
   ThreadCase* c = arg;
   c->first = -1;
   const size_t pixels = (size_t)c->width * c->height, bytes = pixels * 4;
-  uint8_t* in = aligned_alloc(64, (bytes + 63) / 64 * 64);
-  uint8_t* out = aligned_alloc(64, (bytes + 63) / 64 * 64);
+  VxGuardedRegion* inPages = VxGuardedNew(bytes);
+  VxGuardedRegion* outPages = VxGuardedNew(bytes);
+  uint8_t* in = inPages != NULL ? VxGuardedBegin(inPages) : NULL;
+  uint8_t* out = outPages != NULL ? VxGuardedBegin(outPages) : NULL;
   f0r_instance_t instance = plugin.construct(c->width, c->height);
   c->refused = instance == NULL || in == NULL || out == NULL;
   for (int frame = 0; !c->refused && frame < kFramesPerThread; ++frame) {
@@ -332,8 +324,8 @@ static void* RunThread(void* arg) {
     }
   }
   if (instance != NULL) plugin.destruct(instance);
-  free(in);
-  free(out);
+  if (inPages != NULL) VxGuardedFree(inPages);
+  if (outPages != NULL) VxGuardedFree(outPages);
   return NULL;
 }
 

@@ -225,6 +225,19 @@ TEST(FourBytes, BestFormTheFeaturesAllow) {
   EXPECT_EQ(BestAndConstC4Form(), BestAndConstC4FormFor(ThisProcessorFeatures()));
 }
 
+// What the frei0r plug-in takes at f0r_init: the switched form where this
+// processor runs it and it has a four-byte entry, else the best one.
+TEST(FourBytes, SwitchedFormWhereItRuns) {
+  for (const FormEntry& form : kForms) {
+    const ForcedForm forced(form.name);
+    const AndConstC4Form expected =
+        forced.taken() && form.c4 != nullptr ? form.c4 : BestAndConstC4Form();
+    EXPECT_EQ(SwitchedAndConstC4Form(), expected) << "switch " << form.name;
+  }
+  const ForcedForm unknown("no-such-form");
+  EXPECT_EQ(SwitchedAndConstC4Form(), BestAndConstC4Form()) << "switch no-such-form";
+}
+
 TEST(Streaming, HalfTheCacheOrOfTheFallback) {
   struct Case {
     uint64_t cache;

@@ -31,19 +31,23 @@ def check_exports(dll, problems):
                         f"got base {base} and {named} ({count} entries)")
 
 
-def check_imports(dll, lists, problems, what="the plug-in"):
+def check_imports(dll, lists, problems, what="the plug-in", system_dlls=None,
+                  system="Windows XP SP3"):
+    """Every import is on the list of its DLL (SYSTEM_DLLS: the XP lists by default)."""
+    system_dlls = system_dlls or SYSTEM_DLLS
     imports = dll.imports()
-    known = {name: set((lists / file).read_text().split()) for name, file in SYSTEM_DLLS.items()}
+    known = {name: set((lists / file).read_text().split()) for name, file in system_dlls.items()}
+    allowed = ", ".join(sorted(system_dlls))
     for library, functions in imports.items():
         exported = known.get(library.upper())
         if exported is None:
             problems.append(f"imports from {library} ({', '.join(functions)}): "
-                            "only KERNEL32.dll, USER32.dll and msvcrt.dll are allowed")
+                            f"only {allowed} are allowed")
             continue
         for function in functions:
             if function not in exported:
-                problems.append(f"imports {library}!{function}, which Windows XP SP3 does not "
-                                f"export: {what} would not load there")
+                problems.append(f"imports {library}!{function}, which is not on the list for "
+                                f"{system}: {what} may not load there")
     return sum(len(f) for f in imports.values())
 
 
@@ -67,16 +71,19 @@ def symbols_by_address(nm, path):
     return table
 
 
-def check_tls(dll, nm, debug, problems):
+def check_tls(dll, nm, debug, problems, crt_callbacks=None):
+    """Only the C runtime's TLS callbacks (CRT_TLS_CALLBACKS: the 32-bit names by default)."""
+    crt_callbacks = crt_callbacks or CRT_TLS_CALLBACKS
     callbacks = dll.tls_callbacks() or []
     symbols = symbols_by_address(nm, debug)
     names = [" or ".join(symbols.get(va, [f"{va:#x} (no symbol)"])) for va in callbacks]
-    if len(callbacks) > 2:
-        problems.append(f"{len(callbacks)} TLS callbacks, at most the C runtime's 2: {names}")
+    if len(callbacks) > len(crt_callbacks):
+        problems.append(f"{len(callbacks)} TLS callbacks, at most the C runtime's "
+                        f"{len(crt_callbacks)}: {names}")
     for va, name in zip(callbacks, names):
-        if not CRT_TLS_CALLBACKS & set(symbols.get(va, [])):
+        if not crt_callbacks & set(symbols.get(va, [])):
             problems.append(f"TLS callback {name} is not one of the C runtime's "
-                            f"{sorted(CRT_TLS_CALLBACKS)}")
+                            f"{sorted(crt_callbacks)}")
     return len(callbacks)
 
 
@@ -88,17 +95,17 @@ def check_file(dll, size, max_size, epoch, problems):
         problems.append(f"image base {dll.image_base:#x}, expected {IMAGE_BASE:#x}")
 
 
-def check_shipped_header(dll, epoch, problems):
-    """Stripped, the source date as time stamp, a header XP's loader takes."""
+def check_shipped_header(dll, epoch, problems, oldest=WINDOWS_XP, oldest_name="Windows XP"):
+    """Stripped, the source date as time stamp, a header the oldest system's loader takes."""
     if dll.symbol_count != 0 or any(n.startswith(".debug") for n in dll.section_names()):
         problems.append(f"not stripped: {dll.symbol_count} symbols, sections {dll.section_names()}")
     if dll.timestamp != epoch:
         problems.append(f"PE time stamp {dll.timestamp}, expected the source date {epoch}")
     for what, version in [("operating system", dll.os_version),
                           ("subsystem", dll.subsystem_version)]:
-        if version > WINDOWS_XP:
+        if version > oldest:
             problems.append(f"{what} version {version[0]}.{version[1]} in the header: "
-                            f"Windows XP is {WINDOWS_XP[0]}.{WINDOWS_XP[1]}")
+                            f"{oldest_name} is {oldest[0]}.{oldest[1]}")
 
 
 def check_debug_link(dll, debug, problems):
@@ -127,18 +134,42 @@ def check_line_tables(dll, addr2line, debug, problems):
                         f"./plugin/exports.cpp:LINE, got {out[:2]}")
 
 
-def main():
+def shipped_file_parser(name):
+    """The arguments every shipped-file check takes: the file, its .debug,
+    the build's release-info.txt and the tools that read the .debug."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("dll", type=Path)
+    parser.add_argument(name, type=Path)
     parser.add_argument("--debug", type=Path, required=True)
-    parser.add_argument("--xp-lists", type=Path, required=True)
     parser.add_argument("--release-info", type=Path, required=True)
-    parser.add_argument("--max-size", type=int, required=True)
     parser.add_argument("--nm", required=True)
     parser.add_argument("--addr2line", required=True)
+    return parser
+
+
+def release_info(path):
+    """A build tree's release-info.txt as a dict: version, source_date_epoch."""
+    return dict(line.split("=", 1) for line in path.read_text().split())
+
+
+def source_date(path):
+    """The release's time stamp, from a build tree's release-info.txt."""
+    return int(release_info(path)["source_date_epoch"])
+
+
+def report(path, problems, summary):
+    """Prints each problem and the summary line; the exit status."""
+    for p in problems:
+        print(f"{path.name}: {p}")
+    print(f"{path.name}: {summary}; {'FAILED' if problems else 'as expected'}")
+    return 1 if problems else 0
+
+
+def main():
+    parser = shipped_file_parser("dll")
+    parser.add_argument("--xp-lists", type=Path, required=True)
+    parser.add_argument("--max-size", type=int, required=True)
     args = parser.parse_args()
 
-    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
     dll = PeImage(args.dll)
     size = args.dll.stat().st_size
     problems = []
@@ -146,14 +177,11 @@ def main():
     imports = check_imports(dll, args.xp_lists, problems)
     check_required_imports(dll, problems)
     callbacks = check_tls(dll, args.nm, args.debug, problems)
-    check_file(dll, size, args.max_size, int(info["source_date_epoch"]), problems)
+    check_file(dll, size, args.max_size, source_date(args.release_info), problems)
     check_debug_link(dll, args.debug, problems)
     check_line_tables(dll, args.addr2line, args.debug, problems)
-    for p in problems:
-        print(f"{args.dll.name}: {p}")
-    print(f"{args.dll.name}: {size} bytes, {imports} imports, {callbacks} TLS callbacks; "
-          f"{'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+    return report(args.dll, problems,
+                  f"{size} bytes, {imports} imports, {callbacks} TLS callbacks")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the Windows release package: its members in order, their fixed
-times and modes, SHA256SUMS, and that the binaries are the build's own
-(the DLL the tests loaded)."""
+"""Checks a Windows release package, the host plug-in's (win32) or the
+editors' frei0r plug-in's (win64): its members in order, their fixed times
+and modes, SHA256SUMS, and that the binaries are the build's own (the DLL
+the tests loaded) and the panels the repository's."""
 
 import argparse
 import hashlib
@@ -14,11 +15,39 @@ MEMBERS = ["README.txt", "LICENSE", "Vexelchroma.dll", "Vexelchroma.dll.debug",
            "vexelhost.exe", "vexelhost.exe.debug", "SHA256SUMS"]
 FROM_BUILD = ["Vexelchroma.dll", "Vexelchroma.dll.debug", "vexelhost.exe",
               "vexelhost.exe.debug"]
+SHOTCUT_PANEL = "packaging/shotcut/vexelchroma"
+KDENLIVE_PANEL = "packaging/kdenlive/frei0r_vexelchroma.xml"
 
 
-def check(package, build, source, problems):
+def win32_layout(build, source):
+    """(package name suffix, members in order, {member: the file it must equal},
+    the folders README.txt must name)."""
+    return "win32", MEMBERS, {name: build / name for name in FROM_BUILD}, []
+
+
+def win64_layout(build, source):
+    """The folder of an editor's program: Shotcut's panel as the repository has it."""
+    panel = source / SHOTCUT_PANEL
+    shotcut = {f"share/shotcut/qml/filters/vexelchroma/{p.relative_to(panel).as_posix()}": p
+               for p in panel.rglob("*") if p.is_file()}
+    same = {"lib/frei0r-1/vexelchroma.dll": build / "vexelchroma.dll",
+            **dict(sorted(shotcut.items())),
+            "data/kdenlive/effects/frei0r_vexelchroma.xml": source / KDENLIVE_PANEL,
+            "vexelchroma.dll.debug": build / "vexelchroma.dll.debug"}
+    # Where each file goes, as Windows writes the folders; Shotcut's panel
+    # goes as one folder, whatever it holds.
+    folders = ["lib\\frei0r-1", "share\\shotcut\\qml\\filters\\vexelchroma",
+               "data\\kdenlive\\effects"]
+    return "frei0r-win64", ["README.txt", "LICENSE", *same, "SHA256SUMS"], same, folders
+
+
+LAYOUTS = {"win32": win32_layout, "win64": win64_layout}
+
+
+def check(package, build, source, problems, layout=win32_layout):
     info = dict(line.split("=", 1) for line in (build / "release-info.txt").read_text().split())
-    expected_name = f"vexelchroma-{info['version']}-win32.zip"
+    suffix, members, same, folders = layout(build, source)
+    expected_name = f"vexelchroma-{info['version']}-{suffix}.zip"
     if package.name != expected_name:
         problems.append(f"package is named {package.name}, expected {expected_name}")
     # DOS times have 2-second steps (zip rounds odd seconds up) and no zone:
@@ -27,8 +56,8 @@ def check(package, build, source, problems):
     with zipfile.ZipFile(package) as z:
         entries = z.infolist()
         names = [e.filename for e in entries]
-        if names != MEMBERS:
-            problems.append(f"members {names}, expected {MEMBERS} in that order")
+        if names != members:
+            problems.append(f"members {names}, expected {members} in that order")
         for e in entries:
             mode = e.external_attr >> 16
             if e.date_time != stamp or mode != 0o100644 or e.extra:
@@ -36,14 +65,18 @@ def check(package, build, source, problems):
                                 f"{len(e.extra)} extra bytes; expected {stamp}, 100644, none")
         content = {n: z.read(n) for n in names}
 
-    for name in FROM_BUILD:
-        if name in content and content[name] != (build / name).read_bytes():
-            problems.append(f"{name} differs from {build / name}")
+    for name, origin in same.items():
+        if name in content and content[name] != origin.read_bytes():
+            problems.append(f"{name} differs from {origin}")
     licence = (source / "LICENSE").read_bytes()
     if content.get("LICENSE", b"").replace(b"\r\n", b"\n") != licence:
         problems.append("LICENSE differs from the repository's LICENSE")
     if b"MIT License" not in licence or b"the Vexelchroma authors" not in licence:
         problems.append("LICENSE is not the MIT licence of the Vexelchroma authors")
+    readme = content.get("README.txt", b"").decode("utf-8", "replace")
+    unnamed = [f for f in folders if f not in readme]
+    if unnamed:
+        problems.append(f"README.txt does not name the folders {unnamed}")
     for name in ["README.txt", "LICENSE"]:
         text = content.get(name, b"")
         if text.count(b"\n") != text.count(b"\r\n"):
@@ -53,7 +86,7 @@ def check(package, build, source, problems):
     for line in content.get("SHA256SUMS", b"").decode().splitlines():
         digest, _, name = line.partition("  ")
         listed[name] = digest
-    covered = [n for n in MEMBERS if n != "SHA256SUMS"]
+    covered = [n for n in members if n != "SHA256SUMS"]
     if sorted(listed) != sorted(covered):
         problems.append(f"SHA256SUMS lists {sorted(listed)}, expected {sorted(covered)}")
     for name in covered:
@@ -67,9 +100,10 @@ def main():
     parser.add_argument("package", type=Path)
     parser.add_argument("--build", type=Path, required=True)
     parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--layout", choices=sorted(LAYOUTS), default="win32")
     args = parser.parse_args()
     problems = []
-    check(args.package, args.build, args.source, problems)
+    check(args.package, args.build, args.source, problems, LAYOUTS[args.layout])
     for p in problems:
         print(f"{args.package.name}: {p}")
     print(f"{args.package.name}: {'FAILED' if problems else 'as expected'}")

@@ -5,13 +5,13 @@ header XP accepts, stripped, the source date as its time stamp, a version
 resource of the project's version, and the debug file tied to it, giving
 main's source line."""
 
-import argparse
 import re
 import subprocess
 import sys
 from pathlib import Path
 
-from check_dll import check_debug_link, check_imports, check_shipped_header, symbols_by_address
+from check_dll import (check_debug_link, check_imports, check_shipped_header, report,
+                       release_info, shipped_file_parser, source_date, symbols_by_address)
 from pe_image import PeImage
 
 
@@ -53,29 +53,19 @@ def check_version_resource(exe, name, version, problems):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe", type=Path)
-    parser.add_argument("--debug", type=Path, required=True)
+    parser = shipped_file_parser("exe")
     parser.add_argument("--main-source", required=True, help="main's file, from the tree's root")
     parser.add_argument("--xp-lists", type=Path, required=True)
-    parser.add_argument("--release-info", type=Path, required=True)
-    parser.add_argument("--nm", required=True)
-    parser.add_argument("--addr2line", required=True)
     args = parser.parse_args()
 
-    info = dict(line.split("=", 1) for line in args.release_info.read_text().split())
     exe = PeImage(args.exe)
     problems = []
     imports = check_imports(exe, args.xp_lists, problems, what=args.exe.name)
-    check_shipped_header(exe, int(info["source_date_epoch"]), problems)
-    check_version_resource(exe, args.exe.name, info["version"], problems)
+    check_shipped_header(exe, source_date(args.release_info), problems)
+    check_version_resource(exe, args.exe.name, release_info(args.release_info)["version"], problems)
     check_debug_link(exe, args.debug, problems)
     check_main_line(args.nm, args.addr2line, args.debug, args.main_source, problems)
-    for p in problems:
-        print(f"{args.exe.name}: {p}")
-    print(f"{args.exe.name}: {args.exe.stat().st_size} bytes, {imports} imports; "
-          f"{'FAILED' if problems else 'as expected'}")
-    return 1 if problems else 0
+    return report(args.exe, problems, f"{args.exe.stat().st_size} bytes, {imports} imports")
 
 
 if __name__ == "__main__":

@@ -2,12 +2,26 @@
 # Builds the shipped files a second time from a copy of the source tree at
 # another path, with the same source date, and compares them and the
 # package byte for byte with those of the tree under test.
-# Usage: check_reproducible.sh SOURCE_DIR BUILD_DIR WORK_DIR
+# Usage: check_reproducible.sh SOURCE_DIR BUILD_DIR WORK_DIR [PRESET]
+# PRESET is the tree's: win32 (the default) or win64.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 work=$3
+preset=${4:-win32}
 epoch=$(sed -n 's/^source_date_epoch=//p' "$build/release-info.txt")
+version=$(sed -n 's/^version=//p' "$build/release-info.txt")
+case $preset in
+  win32)
+    targets=(Vexelchroma vexelhost)
+    files=(Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe vexelhost.exe.debug)
+    package() { "$1/scripts/dist.sh" "$2" "$3"; } ;;
+  win64)
+    targets=(vexelchroma)
+    files=(vexelchroma.dll vexelchroma.dll.debug)
+    package() { "$1/scripts/dist-win64.sh" "$2" "$3" "$version" "$epoch"; } ;;
+  *) echo "check_reproducible: no tree $preset" >&2; exit 2 ;;
+esac
 
 rm -rf "$work"
 mkdir -p "$work/copy"
@@ -15,12 +29,12 @@ work=$(cd "$work" && pwd)
 "$(dirname "$0")/copy_sources.sh" "$source" "$work/copy"
 
 cd "$work/copy"
-cmake --preset win32 -DVX_SOURCE_DATE_EPOCH="$epoch" >"$work/configure.log" 2>&1 ||
+cmake --preset "$preset" -DVX_SOURCE_DATE_EPOCH="$epoch" >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; exit 1; }
-cmake --build build/win32 --target Vexelchroma vexelhost >"$work/build.log" 2>&1 ||
+cmake --build "build/$preset" --target "${targets[@]}" >"$work/build.log" 2>&1 ||
   { tail -50 "$work/build.log"; exit 1; }
-scripts/dist.sh build/win32 "$work/dist-copy" >/dev/null
-"$source/scripts/dist.sh" "$build" "$work/dist-tree" >/dev/null
+package "$work/copy" "build/$preset" "$work/dist-copy" >/dev/null
+package "$source" "$build" "$work/dist-tree" >/dev/null
 
 fail=0
 compare() {
@@ -32,8 +46,8 @@ compare() {
     fail=1
   fi
 }
-for f in Vexelchroma.dll Vexelchroma.dll.debug vexelhost.exe vexelhost.exe.debug; do
-  compare "$build/$f" "$work/copy/build/win32/$f"
+for f in "${files[@]}"; do
+  compare "$build/$f" "$work/copy/build/$preset/$f"
 done
 for zip in "$work"/dist-tree/*.zip; do
   compare "$zip" "$work/dist-copy/$(basename "$zip")"

@@ -1,5 +1,6 @@
-"""Reads what a loader reads from a 32-bit PE file: headers, sections,
-imports, exports, the TLS directory's callbacks and the version resource."""
+"""Reads what a loader reads from a PE file, 32-bit (PE32) or 64-bit
+(PE32+): headers, sections, imports, exports, the TLS directory's callbacks
+and the version resource."""
 
 import struct
 
@@ -21,16 +22,24 @@ class PeImage:
         (self.machine, sections, self.timestamp, self.symbol_table, self.symbol_count,
          optional_size, self.characteristics) = struct.unpack_from("<HHIIIHH", d, pe + 4)
         opt = pe + 24
-        if struct.unpack_from("<H", d, opt)[0] != 0x10B:
-            raise PeError(f"{path}: not a 32-bit image")
-        self.image_base = struct.unpack_from("<I", d, opt + 28)[0]
+        magic = struct.unpack_from("<H", d, opt)[0]
+        if magic not in (0x10B, 0x20B):
+            raise PeError(f"{path}: optional header magic {magic:#x}, neither PE32 nor PE32+")
+        # PE32+ widens the image base and the sizes before the directories.
+        self.pe32_plus = magic == 0x20B
+        self.pointer_size = 8 if self.pe32_plus else 4
+        if self.pe32_plus:
+            self.image_base = struct.unpack_from("<Q", d, opt + 24)[0]
+        else:
+            self.image_base = struct.unpack_from("<I", d, opt + 28)[0]
+        wide = 16 if self.pe32_plus else 0
         os_major, os_minor = struct.unpack_from("<HH", d, opt + 40)
         sub_major, sub_minor = struct.unpack_from("<HH", d, opt + 48)
         self.os_version = (os_major, os_minor)
         self.subsystem_version = (sub_major, sub_minor)
         self.dll_characteristics = struct.unpack_from("<H", d, opt + 70)[0]
-        count = struct.unpack_from("<I", d, opt + 92)[0]
-        self.directories = [struct.unpack_from("<II", d, opt + 96 + 8 * i)
+        count = struct.unpack_from("<I", d, opt + 92 + wide)[0]
+        self.directories = [struct.unpack_from("<II", d, opt + 96 + wide + 8 * i)
                             for i in range(count)]
         self.sections = []
         table = opt + optional_size
@@ -67,6 +76,11 @@ class PeImage:
     def u16(self, rva):
         return struct.unpack_from("<H", self.data, self.offset(rva))[0]
 
+    def pointer(self, rva):
+        """A pointer-sized word: 4 bytes in PE32, 8 in PE32+."""
+        form = "<Q" if self.pe32_plus else "<I"
+        return struct.unpack_from(form, self.data, self.offset(rva))[0]
+
     def text(self, rva):
         start = self.offset(rva)
         return self.data[start:self.data.index(b"\0", start)].decode("ascii")
@@ -87,9 +101,11 @@ class PeImage:
                 return result
             names = []
             entry = lookup or first
-            while (value := self.u32(entry)) != 0:
-                names.append(f"#{value & 0xFFFF}" if value & 0x80000000 else self.text(value + 2))
-                entry += 4
+            by_ordinal = 1 << (8 * self.pointer_size - 1)
+            while (value := self.pointer(entry)) != 0:
+                names.append(f"#{value & 0xFFFF}" if value & by_ordinal
+                             else self.text((value & 0x7FFFFFFF) + 2))
+                entry += self.pointer_size
             result.setdefault(self.text(name), []).extend(names)
             rva += 20
 
@@ -169,10 +185,12 @@ class PeImage:
         rva, size = self.directories[9] if len(self.directories) > 9 else (0, 0)
         if size == 0:
             return None
-        table = self.u32(rva + 12)  # AddressOfCallBacks, a virtual address
+        # AddressOfCallBacks, a virtual address, after three pointers.
+        table = self.pointer(rva + 3 * self.pointer_size)
         callbacks = []
         if table == 0:
             return callbacks
-        while (va := self.u32(table - self.image_base + 4 * len(callbacks))) != 0:
+        while (va := self.pointer(table - self.image_base
+                                  + self.pointer_size * len(callbacks))) != 0:
             callbacks.append(va)
         return callbacks

@@ -1,5 +1,5 @@
-/* A frei0r filter loaded as hosts load one: dlopen, then dlsym of every entry
- * point a filter host calls. */
+/* A frei0r filter loaded as hosts load one: dlopen (LoadLibrary on Windows),
+ * then the address of every entry point a filter host calls. */
 #ifndef VX_FREI0R_LOADER_H
 #define VX_FREI0R_LOADER_H
 
