@@ -19,10 +19,12 @@
 #include "tests/support/guarded_pages.h"
 // The record holds a 32-bit address: only 32-bit code has it. Windows code
 // gets the whole host interface with it, as it always has.
+#if UINTPTR_MAX == 0xFFFFFFFFu
 #if defined(_WIN32)
 #include "hostapi/host_interface.h"
-#elif UINTPTR_MAX == 0xFFFFFFFFu
+#else
 #include "hostapi/host_records.h"
+#endif
 #endif
 
 // The margins InMargins leaves by default, on either side.
