@@ -8,35 +8,36 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=$root/build/logs
 
-# One line a tree: its preset, its weight in the share of the processors
-# (about its tests' processor time), and how its tests run: `display` for
-# one Xvfb and one wineserver around the whole ctest run, then ctest's
-# arguments of its own.
+# One line a tree: its preset; its weight, the jobs it gets on 16
+# processors (about its tests' share of the processor time, so that the
+# trees end together; frei0r's few long tests need two); and how its tests
+# run: `display` for one Xvfb and one wineserver around the whole ctest run,
+# then ctest's arguments of its own.
 trees=(
-  "win32       4  display"
-  "native      3"
-  "frei0r      1"
-  "emulated64  4  -L emulated"
+  "win32       5  display"
+  "native      4"
+  "frei0r      2"
+  "emulated64  3  -L emulated"
   "emulated32  2  -L emulated"
 )
 
 cores=$(nproc)
 declare -A weight how
 names=()
-total=0
 for line in "${trees[@]}"; do
   read -r name w rest <<<"$line"
   names+=("$name")
   weight[$name]=$w
   how[$name]=$rest
-  total=$((total + w))
 done
 if [ $# -gt 0 ]; then names=("$@"); fi
+total=0
 for name in "${names[@]}"; do
   if [ -z "${weight[$name]:-}" ]; then
     echo "run-tests: no tree '$name' (trees: ${!weight[*]})" >&2
     exit 2
   fi
+  total=$((total + weight[$name]))
 done
 
 # A tree's share: its part of the processors, rounded up, at least one, so
@@ -72,6 +73,28 @@ run_tree() {
 mkdir -p "$logs"
 echo "make test: ${names[*]} at once on $cores processors; logs in ${logs#"$root"/}/"
 declare -A pid
+# An interrupted run stops every tree and all it started, whatever process
+# group a step made for itself (timeout(1) makes one); the display's script
+# then stops its Xvfb and wineserver.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+stop_trees() {
+  local -a all=()
+  for p in "${pid[@]}"; do
+    # shellcheck disable=SC2207  # pids: one word each
+    all+=("$p" $(descendants "$p"))
+  done
+  kill -TERM "${all[@]}" 2>/dev/null
+  wait
+  echo "make test: interrupted; logs in ${logs#"$root"/}/" >&2
+  exit 130
+}
+trap stop_trees INT TERM
 start=$SECONDS
 for name in "${names[@]}"; do
   run_tree "$name" >"$logs/$name.log" 2>&1 &
@@ -100,10 +123,11 @@ for name in "${names[@]}"; do
 done
 echo "all trees: $((SECONDS - start)) s"
 
-# A failing tree's log, less the progress lines of what went well.
+# A failing tree's log, less the progress lines and what went well.
 for name in "${failed[@]}"; do
   echo
-  echo "==== $name failed; its log (build/logs/$name.log) without the build's progress and the passed tests:"
-  grep -vE '^\[[0-9]+/[0-9]+\] |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' "$logs/$name.log"
+  echo "==== $name failed. build/logs/$name.log without the progress lines and passed tests:"
+  grep -vE '^\[[0-9]+/[0-9]+\] |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed |^ +Start +[0-9]+: ' \
+    "$logs/$name.log"
 done
 [ ${#failed[@]} -eq 0 ]
