@@ -34,10 +34,10 @@ for log in "$root"/build/native/fuzz/*_corpus.log; do
     "${seed:-?}" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
 done
 
+# Their whole output, which names the seeds they ran.
 if labelled "$root/build/win32"; then
   "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
-    ctest --test-dir "$root/build/win32" -L fuzz -j "$jobs" --output-on-failure \
-    --timeout "$limit" || status=1
+    ctest --test-dir "$root/build/win32" -L fuzz -j "$jobs" -V --timeout "$limit" || status=1
 fi
 
 exit $status
