@@ -1,3 +1,7 @@
+# The 32-bit Windows tree: RC for the dialog and version resources, ASM for
+# the checked call thunks.
+enable_language(RC)
+enable_language(ASM)
 # The host may call on a stack aligned to 4 bytes only: every function must
 # assume so and realign itself where it keeps SSE data on the stack.
 add_compile_options(-march=i686 -mtune=generic -mincoming-stack-boundary=2)

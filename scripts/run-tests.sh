@@ -8,11 +8,11 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=$root/build/logs
 
-# One line a tree: its preset; its weight, the jobs it gets on 16
-# processors (about its tests' share of the processor time, so that the
-# trees end together; frei0r's few long tests need two); and how its tests
+# One line a tree: its preset; its weight, its share of the processors
+# (about its share of the tests' processor time, so that the trees end
+# together; frei0r's few long tests need two of sixteen); then how its tests
 # run: `display` for one Xvfb and one wineserver around the whole ctest run,
-# then ctest's arguments of its own.
+# NAME=VALUE words for their environment, and ctest's arguments of its own.
 trees=(
   "win32       5  display"
   "native      4"
@@ -50,21 +50,24 @@ share() { echo $(((cores * weight[$1] + total - 1) / total)); }
 run_tree() {
   local name=$1 jobs
   jobs=$(share "$name")
-  local -a args
+  local -a args around=() environment=()
   read -r -a args <<<"${how[$name]}"
-  local -a around=()
   if [ "${args[0]:-}" = display ]; then
     around=("$root/scripts/with-display.sh" "$root/build/$name/wineprefix")
     args=("${args[@]:1}")
   fi
+  while [[ ${args[0]:-} =~ ^[A-Z_][A-Z0-9_]*= ]]; do
+    environment+=("${args[0]}")
+    args=("${args[@]:1}")
+  done
   local start=$SECONDS
   echo "== $name: configure and build (-j $jobs)"
   cmake --preset "$name" >/dev/null || return 1
   cmake --build --preset "$name" -j "$jobs" || return 1
   local built=$SECONDS
   echo "== $name: tests (-j $jobs)"
-  "${around[@]}" ctest --test-dir "$root/build/$name" -j "$jobs" --output-on-failure \
-    --timeout 300 "${args[@]}"
+  env "${environment[@]}" "${around[@]}" ctest --test-dir "$root/build/$name" -j "$jobs" \
+    --output-on-failure --timeout 300 "${args[@]}"
   local status=$?
   echo "== $name: build $((built - start)) s, tests $((SECONDS - built)) s"
   return $status
