@@ -32,7 +32,8 @@ test: deps
 	@scripts/run-tests.sh $(TREES)
 
 # The fuzzers for longer than in `make test`: FUZZ_SECONDS each, all at once,
-# each from a seed of its own, printed (FUZZ_SEED=n to repeat one).
+# each from a seed of its own, printed (FUZZ_SEED=n: the libFuzzer targets
+# from that one).
 FUZZ_SECONDS ?= 300
 fuzz: win32 native
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz.sh
