@@ -31,13 +31,17 @@ emulated: deps
 	@cmake --preset emulated32 >/dev/null
 	@cmake --build --preset emulated32
 
-test: all emulated
-	@scripts/run-tests.sh
+# Every tree configured, built and tested at once (scripts/run-tests.sh);
+# TREES=name... for some of them.
+test: deps
+	@scripts/run-tests.sh $(TREES)
 
-# The fuzzers for longer than in `make test`: FUZZ_SECONDS each, all at once.
+# The fuzzers for longer than in `make test`: FUZZ_SECONDS each, all at once,
+# each from a seed of its own, printed (FUZZ_SEED=n: the libFuzzer targets
+# from that one).
 FUZZ_SECONDS ?= 300
 fuzz: win32 native
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz.sh
 
 # The release packages: dist/vexelchroma-VERSION-win32.zip,
 # dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz, the .deb and

@@ -1,6 +1,10 @@
 # The Windows of this tree's Wine prefix (cmake/wine-run.sh): 32-bit, as the
 # host application's.
 set(VX_WINE_ARCH win32 CACHE INTERNAL "")
+# The 32-bit Windows tree: RC for the dialog and version resources, ASM for
+# the checked call thunks.
+enable_language(RC)
+enable_language(ASM)
 # The host may call on a stack aligned to 4 bytes only: every function must
 # assume so and realign itself where it keeps SSE data on the stack.
 add_compile_options(-march=i686 -mtune=generic -mincoming-stack-boundary=2)

@@ -14,18 +14,20 @@
 
 namespace {
 
-// One file per fuzzing process, removed at exit.
-char scratch[] = "/tmp/vx-state-fuzz-XXXXXX";
+// One file per fuzzing process, in TMPDIR (else /tmp), removed at exit.
+std::string scratch;
 
 const char* ScratchPath() {
   static const bool made = [] {
-    const int fd = mkstemp(scratch);
-    if (fd < 0) Finding("cannot make a scratch file in /tmp");
+    const char* dir = std::getenv("TMPDIR");
+    scratch = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vx-state-fuzz-XXXXXX";
+    const int fd = mkstemp(&scratch[0]);
+    if (fd < 0) Finding("cannot make a scratch file " + scratch);
     close(fd);
-    return std::atexit([] { std::remove(scratch); }) == 0;
+    return std::atexit([] { std::remove(scratch.c_str()); }) == 0;
   }();
   (void)made;
-  return scratch;
+  return scratch.c_str();
 }
 
 }  // namespace
