@@ -30,16 +30,3 @@ function(vx_fuzz_instrument target)
   endif()
 endfunction()
 
-# The forms' names as VEXELCHROMA_FORM takes them, from imaging/form_table.h,
-# for the tests that run each form through the switch.
-function(vx_form_names out)
-  set(table ${CMAKE_SOURCE_DIR}/imaging/form_table.h)
-  file(STRINGS ${table} lines REGEX "^    {\"[a-z0-9-]+\", ")
-  set(names "")
-  foreach(line ${lines})
-    string(REGEX REPLACE "^    {\"([a-z0-9-]+)\".*" "\\1" name "${line}")
-    list(APPEND names ${name})
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
-  set(${out} ${names} PARENT_SCOPE)
-endfunction()

@@ -1,6 +1,6 @@
 # What every build tree says about its release: the version, from
 # project(VERSION), and the time stamp of its release files.
-#   vx_version.h         VX_VERSION_MAJOR .. VX_VERSION_TWEAK and VX_VERSION,
+#   version/vx_version.h         VX_VERSION_MAJOR .. VX_VERSION_TWEAK and VX_VERSION,
 #                        for the code and the resources (target vx_version);
 #   release-info.txt     version=... and source_date_epoch=..., for the package
 #                        scripts and the release checks.
@@ -11,7 +11,7 @@ endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/version/vx_version.h
                @ONLY)
 add_library(vx_version INTERFACE)
-target_include_directories(vx_version INTERFACE ${CMAKE_BINARY_DIR}/version)
+target_include_directories(vx_version INTERFACE ${CMAKE_BINARY_DIR})
 
 # PE time stamp of the stripped files and time of the package's members:
 # the commit's time, so the same commit gives the same bytes.

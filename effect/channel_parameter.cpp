@@ -4,7 +4,7 @@
 #include "hostapi/host_interface.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
-#include "settings_dialog.h"
+#include "effect/settings_dialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "and_const.h"
+#include "imaging/and_const.h"
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_records.h"
 #include "plugin/plug_in.h"

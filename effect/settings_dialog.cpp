@@ -1,4 +1,4 @@
-#include "settings_dialog.h"
+#include "effect/settings_dialog.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "instance.h"
+#include "frei0r/instance.h"
 
 namespace vexelchroma {
 

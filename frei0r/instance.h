@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "and_const.h"
+#include "imaging/and_const.h"
 
 namespace vexelchroma {
 

@@ -5,9 +5,9 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "form_choice.h"
-#include "instance.h"
-#include "vx_version.h"
+#include "imaging/form_choice.h"
+#include "frei0r/instance.h"
+#include "version/vx_version.h"
 
 using vexelchroma::Instance;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "finding.h"
-#include "forms.h"
+#include "fuzz/finding.h"
+#include "tests/imaging/forms.h"
 
 namespace {
 

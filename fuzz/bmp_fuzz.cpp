@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "finding.h"
-#include "frames.h"
+#include "tools/vexelhost/bmp.h"
+#include "fuzz/finding.h"
+#include "tools/vexelhost/frames.h"
 #include "hostapi/frame_layout.h"
 
 namespace {

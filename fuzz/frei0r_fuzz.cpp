@@ -15,7 +15,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "finding.h"
+#include "fuzz/finding.h"
 #include "tests/support/frames.h"
 
 namespace {

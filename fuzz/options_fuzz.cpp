@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "finding.h"
-#include "frames.h"
-#include "options.h"
-#include "utf16.h"
+#include "fuzz/finding.h"
+#include "tools/vexelhost/frames.h"
+#include "tools/vexelhost/options.h"
+#include "tools/vexelhost/utf16.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "finding.h"
-#include "state_file.h"
+#include "fuzz/finding.h"
+#include "tools/vexelhost/state_file.h"
 
 namespace {
 

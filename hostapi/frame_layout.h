@@ -40,7 +40,7 @@ inline size_t FrameBytes(int32_t step, int32_t height) {
 // The records hold 32-bit addresses: only 32-bit code has them (the
 // geometry above is also built natively).
 #if UINTPTR_MAX == 0xFFFFFFFFu
-#include "host_records.h"
+#include "hostapi/host_records.h"
 
 // The record a host hands to Process for `height` rows at `data`; the
 // host's own words stay zero.

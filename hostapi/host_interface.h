@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host_messages.h"
-#include "host_records.h"
+#include "hostapi/host_messages.h"
+#include "hostapi/host_records.h"
 
 // Exported by these undecorated names and ordinals.
 inline constexpr char kLoadEffectExport[] = "LoadEffect";

@@ -1,4 +1,4 @@
-#include "calls.h"
+#include "hostkit/calls.h"
 
 #include "hostapi/host_interface.h"
 

@@ -1,6 +1,6 @@
-#include "plugin_module.h"
+#include "hostkit/plugin_module.h"
 
-#include "win32_error.h"
+#include "hostkit/win32_error.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 // image's size (streaming.h).
 #include <immintrin.h>
 
-#include "and_const.h"
-#include "and_const_entry.h"
-#include "streaming.h"
+#include "imaging/and_const.h"
+#include "imaging/and_const_entry.h"
+#include "imaging/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("avx2")))
 #define VX_VEX "v"
-#include "and_const_c1_kernel.h"
-#include "and_const_pixel_kernel.h"
+#include "imaging/and_const_c1_kernel.h"
+#include "imaging/and_const_pixel_kernel.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // constant, over the Ops of and_const_vector_ops.h.
 #pragma once
 
-#include "and_const_vector_ops.h"
+#include "imaging/and_const_vector_ops.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "and_const_dispatch.h"
+#include "imaging/and_const_dispatch.h"
 
-#include "and_const.h"
-#include "form_choice.h"
-#include "form_table.h"
-#include "streaming.h"
+#include "imaging/and_const.h"
+#include "imaging/form_choice.h"
+#include "imaging/form_table.h"
+#include "imaging/streaming.h"
 
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 

@@ -1,7 +1,7 @@
 // The variant dispatch behind AndConstC3.
 #pragma once
 
-#include "and_const.h"
+#include "imaging/and_const.h"
 
 // Index into AndConstC3Variants; read on every AndConstC3 call. Written by
 // SelectVariant only.

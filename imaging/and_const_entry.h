@@ -3,7 +3,7 @@
 // one-channel entry as rows of width x 3 or width x 4 bytes.
 #pragma once
 
-#include "and_const.h"
+#include "imaging/and_const.h"
 
 using AndConstC3KernelFn = void (*)(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);

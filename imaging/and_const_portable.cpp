@@ -1,5 +1,5 @@
-#include "and_const.h"
-#include "and_const_entry.h"
+#include "imaging/and_const.h"
+#include "imaging/and_const_entry.h"
 
 namespace {
 

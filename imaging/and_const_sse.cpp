@@ -8,14 +8,14 @@
 // form's of the first entries, which runs row by row with ordinary stores.
 // That form's one-channel kernel, which the plug-in holds, stays a copy of
 // its own, without the other stores.
-#include "and_const.h"
-#include "and_const_entry.h"
-#include "streaming.h"
+#include "imaging/and_const.h"
+#include "imaging/and_const_entry.h"
+#include "imaging/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("sse2")))
 #define VX_VEX ""
-#include "and_const_c1_kernel.h"
-#include "and_const_pixel_kernel.h"
+#include "imaging/and_const_c1_kernel.h"
+#include "imaging/and_const_pixel_kernel.h"
 
 namespace {
 

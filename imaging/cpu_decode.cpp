@@ -1,4 +1,4 @@
-#include "cpu_decode.h"
+#include "imaging/cpu_decode.h"
 
 #include <cstring>
 

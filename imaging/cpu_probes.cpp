@@ -1,4 +1,4 @@
-#include "cpu_probes.h"
+#include "imaging/cpu_probes.h"
 
 #include <cpuid.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "cpu_decode.h"
+#include "imaging/cpu_decode.h"
 
 int32_t CpuidSupported();
 uint32_t MaxBasicLeaf();

@@ -1,4 +1,4 @@
-#include "form_choice.h"
+#include "imaging/form_choice.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #endif
 
-#include "cpu_probes.h"
-#include "streaming.h"
+#include "imaging/cpu_probes.h"
+#include "imaging/streaming.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "and_const.h"
-#include "form_table.h"
+#include "imaging/and_const.h"
+#include "imaging/form_table.h"
 
 // What the forms need from the processor and its operating system.
 struct ProcessorFeatures {

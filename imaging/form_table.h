@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "and_const.h"
+#include "imaging/and_const.h"
 
 // What a form needs from the processor (and, for AVX2, its operating system).
 enum class Needs : uint8_t { Nothing, Sse2, Sse3, Avx2 };

@@ -1,8 +1,8 @@
-#include "streaming.h"
+#include "imaging/streaming.h"
 
 #include <atomic>
 
-#include "cpu_probes.h"
+#include "imaging/cpu_probes.h"
 
 namespace {
 

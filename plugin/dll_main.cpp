@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "and_const_dispatch.h"
-#include "module.h"
+#include "imaging/and_const_dispatch.h"
+#include "plugin/module.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "hostapi/host_interface.h"
-#include "plug_in.h"
+#include "plugin/plug_in.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

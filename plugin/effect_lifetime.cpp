@@ -1,8 +1,8 @@
-#include "effect_lifetime.h"
+#include "plugin/effect_lifetime.h"
 
 #include <new>
 
-#include "qv_effect.h"
+#include "plugin/qv_effect.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <type_traits>
 
 #include "effect/settings_dialog.h"
-#include "effect_name.h"
+#include "plugin/effect_name.h"
 #include "hostapi/host_interface.h"
-#include "module.h"
-#include "plug_in.h"
+#include "plugin/module.h"
+#include "plugin/plug_in.h"
 
 // Its one reader is LoadEffect; the DLL's attach sets it.
 HMODULE moduleHandle = nullptr;

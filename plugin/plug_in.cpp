@@ -1,11 +1,11 @@
-#include "plug_in.h"
+#include "plugin/plug_in.h"
 
 #include <cstring>
 
 #include "effect/settings_dialog.h"
-#include "effect_layout.h"
-#include "effect_lifetime.h"
-#include "effect_name.h"
+#include "plugin/effect_layout.h"
+#include "plugin/effect_lifetime.h"
+#include "plugin/effect_name.h"
 
 PlugIn::PlugIn(HostCallback callback, int32_t context, void* parent)
     : QVEffect(callback, context, parent),

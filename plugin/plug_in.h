@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "qv_effect.h"
+#include "plugin/qv_effect.h"
 
 using Channel = int32_t;  // 0 red, 1 green, 2 blue
 

@@ -1,6 +1,6 @@
-#include "qv_effect.h"
+#include "plugin/qv_effect.h"
 
-#include "effect_lifetime.h"
+#include "plugin/effect_lifetime.h"
 
 QVEffect::QVEffect(HostCallback callback, int32_t context, void* parent)
     : hostCallback(callback),

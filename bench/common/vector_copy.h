@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "form_choice.h"
+#include "imaging/form_choice.h"
 
 namespace vector_copy {
 

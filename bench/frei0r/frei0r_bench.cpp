@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "form_choice.h"
-#include "form_table.h"
-#include "streaming.h"
+#include "imaging/form_choice.h"
+#include "imaging/form_table.h"
+#include "imaging/streaming.h"
 #include "tests/support/frei0r_loader.h"
 #include "tests/support/random_bytes.h"
-#include "turns.h"
-#include "vector_copy.h"
+#include "bench/common/turns.h"
+#include "bench/common/vector_copy.h"
 
 namespace {
 

@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "and_const.h"
-#include "and_const_dispatch.h"
-#include "form_choice.h"
-#include "form_table.h"
+#include "imaging/and_const.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/form_choice.h"
+#include "imaging/form_table.h"
 #include "hostapi/frame_layout.h"
-#include "per_byte.h"
-#include "streaming.h"
+#include "bench/native/per_byte.h"
+#include "imaging/streaming.h"
 #include "tests/support/random_bytes.h"
-#include "turns.h"
-#include "vector_copy.h"
+#include "bench/common/turns.h"
+#include "bench/common/vector_copy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "per_byte.h"
+#include "bench/native/per_byte.h"
 
 #include <cstddef>
 

@@ -1,12 +1,12 @@
-#include "forced_forms.h"
+#include "bench/win32/forced_forms.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
-#include "form_choice.h"
-#include "form_table.h"
+#include "imaging/form_choice.h"
+#include "imaging/form_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "dialog_world.h"
+#include "tests/support/dialog_world.h"
 #include "tests/support/frames.h"
 
 namespace {

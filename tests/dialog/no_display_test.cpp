@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_world.h"
+#include "tests/support/dialog_world.h"
 #include "tests/support/frames.h"
 
 namespace {

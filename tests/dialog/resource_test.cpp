@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_world.h"
-#include "vx_version.h"
+#include "tests/support/dialog_world.h"
+#include "version/vx_version.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "dialog_world.h"
-#include "teardown_cases.h"
+#include "tests/support/dialog_world.h"
+#include "tests/support/teardown_cases.h"
 
 namespace {
 

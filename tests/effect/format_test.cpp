@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

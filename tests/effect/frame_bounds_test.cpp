@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/frames.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "plugin/effect_layout.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"

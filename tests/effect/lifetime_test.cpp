@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_world.h"
+#include "tests/support/dialog_world.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
-#include "teardown_cases.h"
+#include "tests/support/teardown_cases.h"
 #include "tests/support/allocation_watch.h"
 
 #include "plugin/module.h"

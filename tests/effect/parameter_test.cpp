@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/frames.h"
 #include "tests/support/guarded_pages.h"
 

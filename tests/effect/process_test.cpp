@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "hostapi/frame_layout.h"
 #include "tests/support/frames.h"
 

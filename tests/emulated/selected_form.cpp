@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "and_const_dispatch.h"
-#include "form_choice.h"
-#include "form_table.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/form_choice.h"
+#include "imaging/form_table.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,7 +14,7 @@
 #include "tests/support/frei0r_loader.h"
 #include "tests/support/guarded_region.h"
 #include "tests/support/random_bytes.h"
-#include "vx_version.h"
+#include "version/vx_version.h"
 
 static int failures;
 static Frei0rPlugin plugin;

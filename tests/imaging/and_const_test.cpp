@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "and_const.h"
-#include "and_const_dispatch.h"
-#include "forced_form.h"
-#include "forms.h"
-#include "streaming.h"
+#include "imaging/and_const.h"
+#include "imaging/and_const_dispatch.h"
+#include "tests/imaging/forced_form.h"
+#include "tests/imaging/forms.h"
+#include "imaging/streaming.h"
 #include "tests/support/guarded_pages.h"
 #include "tests/support/random_bytes.h"
 

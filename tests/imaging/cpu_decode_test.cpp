@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cpu_decode.h"
+#include "imaging/cpu_decode.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "and_const_dispatch.h"
-#include "call_shifted.h"
-#include "cpu_probes.h"
-#include "forced_form.h"
-#include "form_table.h"
-#include "forms.h"
+#include "imaging/and_const_dispatch.h"
+#include "tests/imaging/call_shifted.h"
+#include "imaging/cpu_probes.h"
+#include "tests/imaging/forced_form.h"
+#include "imaging/form_table.h"
+#include "tests/imaging/forms.h"
 #include "plugin/effect_layout.h"
 #include "plugin/plug_in.h"
 

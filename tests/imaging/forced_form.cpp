@@ -1,4 +1,4 @@
-#include "forced_form.h"
+#include "tests/imaging/forced_form.h"
 
 #include <cstdlib>
 
@@ -6,8 +6,8 @@
 #include <windows.h>
 #endif
 
-#include "and_const_dispatch.h"
-#include "form_choice.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/form_choice.h"
 
 namespace {
 

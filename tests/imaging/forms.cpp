@@ -1,9 +1,9 @@
-#include "forms.h"
+#include "tests/imaging/forms.h"
 
 #include <sstream>
 
-#include "and_const_dispatch.h"
-#include "form_choice.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/form_choice.h"
 #include "hostapi/frame_layout.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "and_const.h"
-#include "form_table.h"
+#include "imaging/and_const.h"
+#include "imaging/form_table.h"
 #include "tests/support/frames.h"
 
 // A form over pixels of one, three or four bytes.

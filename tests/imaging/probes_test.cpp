@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "and_const_dispatch.h"
-#include "cpu_probes.h"
-#include "forced_form.h"
-#include "form_choice.h"
-#include "streaming.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/cpu_probes.h"
+#include "tests/imaging/forced_form.h"
+#include "imaging/form_choice.h"
+#include "imaging/streaming.h"
 
 namespace {
 

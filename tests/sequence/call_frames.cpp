@@ -1,4 +1,4 @@
-#include "call_frames.h"
+#include "tests/sequence/call_frames.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "process_frames.h"
+#include "tests/sequence/process_frames.h"
 
 #include <cstring>
 #include <sstream>

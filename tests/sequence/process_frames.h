@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/frames.h"
-#include "random.h"
+#include "tests/sequence/random.h"
 
 class ProcessFrames {
  public:

@@ -1,12 +1,12 @@
-#include "second_thread.h"
+#include "tests/sequence/second_thread.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "call_frames.h"
-#include "process_frames.h"
-#include "slot_models.h"
+#include "tests/sequence/call_frames.h"
+#include "tests/sequence/process_frames.h"
+#include "tests/sequence/slot_models.h"
 
 namespace {
 

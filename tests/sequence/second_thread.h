@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "fake_host.h"
-#include "random.h"
+#include "tests/support/fake_host.h"
+#include "tests/sequence/random.h"
 
 class SecondThread {
  public:

@@ -1,4 +1,4 @@
-#include "sequence_run.h"
+#include "tests/sequence/sequence_run.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "call_frames.h"
-#include "dialog_world.h"
-#include "fake_host.h"
-#include "random.h"
-#include "second_thread.h"
-#include "slot_models.h"
-#include "teardown_cases.h"
+#include "tests/sequence/call_frames.h"
+#include "tests/support/dialog_world.h"
+#include "tests/support/fake_host.h"
+#include "tests/sequence/random.h"
+#include "tests/sequence/second_thread.h"
+#include "tests/sequence/slot_models.h"
+#include "tests/support/teardown_cases.h"
 #include "tests/support/guarded_pages.h"
 
 struct RunCounts {

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "random.h"
-#include "sequence_run.h"
+#include "tests/sequence/random.h"
+#include "tests/sequence/sequence_run.h"
 
 namespace {
 

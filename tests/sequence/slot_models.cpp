@@ -1,10 +1,10 @@
-#include "slot_models.h"
+#include "tests/sequence/slot_models.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "hostapi/host_records.h"
-#include "process_frames.h"
+#include "tests/sequence/process_frames.h"
 
 namespace {
 

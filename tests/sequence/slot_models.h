@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "call_frames.h"
-#include "fake_host.h"
-#include "random.h"
+#include "tests/sequence/call_frames.h"
+#include "tests/support/fake_host.h"
+#include "tests/sequence/random.h"
 
 // A live object as the run knows it.
 struct Live {

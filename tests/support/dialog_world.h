@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "tests/support/fake_host.h"
 #include "hostapi/dialog_ids.h"
 
 constexpr WORD kItalianItaly = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);  // 1040

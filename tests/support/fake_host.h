@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host_calls.h"
+#include "tests/support/host_calls.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/plugin_module.h"
 

@@ -1,4 +1,4 @@
-#include "host_calls.h"
+#include "tests/support/host_calls.h"
 
 #include <gtest/gtest.h>
 

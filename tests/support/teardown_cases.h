@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_world.h"
+#include "tests/support/dialog_world.h"
 
 struct HostCallingOperation {
   const char* name;

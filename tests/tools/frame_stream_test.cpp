@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame_stream.h"
-#include "frames.h"
+#include "tools/vexelhost/frame_stream.h"
+#include "tools/vexelhost/frames.h"
 #include "tests/support/random_bytes.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "frames.h"
+#include "tools/vexelhost/bmp.h"
+#include "tools/vexelhost/frames.h"
 #if defined(_WIN32)
 #include "hostkit/win32_error.h"
 #endif
-#include "options.h"
-#include "state_file.h"
-#include "utf16.h"
+#include "tools/vexelhost/options.h"
+#include "tools/vexelhost/state_file.h"
+#include "tools/vexelhost/utf16.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bmp.h"
+#include "tools/vexelhost/bmp.h"
 
 #include <cerrno>
 #include <cstring>

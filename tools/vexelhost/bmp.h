@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
+#include "tools/vexelhost/frames.h"
 
 constexpr size_t kBmpFileHeaderBytes = 14;
 constexpr size_t kBmpInfoHeaderBytes = 40;

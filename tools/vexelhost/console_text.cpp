@@ -1,4 +1,4 @@
-#include "console_text.h"
+#include "tools/vexelhost/console_text.h"
 
 #include <windows.h>
 

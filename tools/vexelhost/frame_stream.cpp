@@ -1,4 +1,4 @@
-#include "frame_stream.h"
+#include "tools/vexelhost/frame_stream.h"
 
 // Threads, semaphores and critical sections of Win32 alone: they exist on
 // every Windows the tool runs on and tie it to no C++ thread model.

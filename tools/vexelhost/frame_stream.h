@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "frames.h"
-#include "output_file.h"
+#include "tools/vexelhost/frames.h"
+#include "tools/vexelhost/output_file.h"
 
 struct StreamLimits {
   size_t maxBuffers = 3;                        // being read, being written, one spare

@@ -1,4 +1,4 @@
-#include "frames.h"
+#include "tools/vexelhost/frames.h"
 
 #include <cstring>
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
-#include "console_text.h"
-#include "frame_stream.h"
-#include "frames.h"
-#include "options.h"
-#include "output_file.h"
-#include "plugin_host.h"
-#include "same_file.h"
-#include "state_file.h"
-#include "utf16.h"
-#include "vx_version.h"
+#include "tools/vexelhost/bmp.h"
+#include "tools/vexelhost/console_text.h"
+#include "tools/vexelhost/frame_stream.h"
+#include "tools/vexelhost/frames.h"
+#include "tools/vexelhost/options.h"
+#include "tools/vexelhost/output_file.h"
+#include "tools/vexelhost/plugin_host.h"
+#include "tools/vexelhost/same_file.h"
+#include "tools/vexelhost/state_file.h"
+#include "tools/vexelhost/utf16.h"
+#include "version/vx_version.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "options.h"
+#include "tools/vexelhost/options.h"
 
 #include <cctype>
 
-#include "frames.h"
-#include "utf16.h"
+#include "tools/vexelhost/frames.h"
+#include "tools/vexelhost/utf16.h"
 
 const char kUsage[] =
     "Usage: vexelhost [OPTIONS] INPUT OUTPUT\n"

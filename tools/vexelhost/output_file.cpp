@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "tools/vexelhost/output_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "utf16.h"
+#include "tools/vexelhost/utf16.h"
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0 && !isStdout_) {

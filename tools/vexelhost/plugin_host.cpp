@@ -1,4 +1,4 @@
-#include "plugin_host.h"
+#include "tools/vexelhost/plugin_host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "hostapi/host_interface.h"
 #include "hostkit/calls.h"
 #include "hostkit/win32_error.h"
-#include "output_file.h"
+#include "tools/vexelhost/output_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "same_file.h"
+#include "tools/vexelhost/same_file.h"
 
 #include <windows.h>
 

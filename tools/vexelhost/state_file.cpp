@@ -1,4 +1,4 @@
-#include "state_file.h"
+#include "tools/vexelhost/state_file.h"
 
 #include <cstdio>
 #include <cstring>

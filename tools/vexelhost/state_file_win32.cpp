@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "output_file.h"
-#include "state_file.h"
-#include "utf16.h"
+#include "tools/vexelhost/output_file.h"
+#include "tools/vexelhost/state_file.h"
+#include "tools/vexelhost/utf16.h"
 
 StateRead ReadStateFile(const std::u16string& path, int32_t* channel, std::string* problem) {
   FILE* f = _wfopen(Wide(path).c_str(), L"rb");

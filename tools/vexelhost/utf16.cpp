@@ -1,4 +1,4 @@
-#include "utf16.h"
+#include "tools/vexelhost/utf16.h"
 
 namespace {
 
