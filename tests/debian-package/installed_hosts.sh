@@ -2,8 +2,9 @@
 # The Debian package on this system: installed with dpkg -i, the filter is
 # found by ffmpeg, GStreamer and MLT with no FREI0R_PATH, one frame through
 # each equals lutrgb's for every channel (GStreamer and MLT at a width that is
-# not a multiple of 16 too), and dpkg -r leaves none of its files. The
-# package is removed however the test ends. It changes the system, so ctest
+# not a multiple of 16 too), and dpkg -r leaves none of its files. However
+# the test ends the machine is left as it was: the package removed, or a
+# copy that was installed before put back. It changes the system, so ctest
 # runs it alone.
 #   installed_hosts.sh DEB WORK_DIR
 set -uo pipefail
@@ -34,9 +35,18 @@ package=$(dpkg-deb -f "$deb" Package)
 # here for the system's package to be theirs.
 exec 8>"${TMPDIR:-/tmp}/vexelchroma-package-test.lock"
 flock -w 240 8 || { echo "FAIL: another tree's package test held the lock for 240 s" >&2; exit 1; }
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
-  echo "FAIL: $package is already installed; this test installs and removes it itself" >&2
-  exit 1
+installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; }
+# A copy installed before the test (a user's) is repacked as it is and put
+# back at the end; absent, the package is left absent.
+kept= kept_version=
+if installed; then
+  command -v dpkg-repack >/dev/null ||
+    { echo "FAIL: $package is installed and dpkg-repack, which keeps it, is not (scripts/install-deps.sh)" >&2; exit 1; }
+  kept_version=$(dpkg-query -W -f='${Version}' "$package")
+  mkdir kept && (cd kept && "${sudo[@]}" dpkg-repack "$package") >repack.log 2>&1 &&
+    kept=$(ls "$PWD"/kept/*.deb 2>/dev/null) ||
+    { echo "FAIL: could not repack the installed $package: $(tail -5 repack.log)" >&2; exit 1; }
+  echo "package: $package $kept_version was installed; kept as $kept, reinstalled at the end"
 fi
 unset FREI0R_PATH
 # GStreamer's registry cache of its own, so that it scans the plug-ins anew.
@@ -44,7 +54,8 @@ export GST_REGISTRY=$work/gst-registry.bin
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; /[^/]$/p')
 remove() { "${sudo[@]}" dpkg -r "$package" >remove.log 2>&1; }
-trap remove EXIT
+restore() { [ -z "$kept" ] || "${sudo[@]}" dpkg -i "$kept" >restore.log 2>&1; }
+trap 'remove; restore' EXIT
 if ! "${sudo[@]}" dpkg -i "$deb" >install.log 2>&1; then
   echo "FAIL: dpkg -i $deb failed: $(tail -5 install.log)" >&2
   exit 1
@@ -132,8 +143,13 @@ grep -q "out of range for property 'channel'" gstreamer-322x241-2.rgba.log ||
 trap - EXIT
 remove || fail "dpkg -r $package failed: $(tail -5 remove.log)"
 for f in $files; do [ ! -e "$f" ] || fail "removed, expected no $f, which is still there"; done
-dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' &&
-  fail "dpkg -r left $package installed"
+installed && fail "dpkg -r left $package installed"
+if [ -n "$kept" ]; then
+  restore || fail "reinstalling the kept $package failed: $(tail -5 restore.log)"
+  got=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
+  installed && [ "$got" = "$kept_version" ] ||
+    fail "expected the kept $package $kept_version installed again, got '$got'"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "package: installed and removed; ffmpeg, GStreamer and MLT find it and equal lutrgb"
