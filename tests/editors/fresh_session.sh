@@ -1,6 +1,8 @@
-# Sourced by the editor tests: their failures, a fresh user (HOME and XDG
-# folders of its own, so no configuration of this machine's user is read or
-# written) and the package unpacked, not installed.
+# Sourced by the editor tests: their failures, a fresh user (HOME, XDG
+# folders and a temporary folder of its own, so that nothing of this
+# machine's user or of an earlier run is read, and nothing is left for the
+# next: Kdenlive, say, keeps a crash lock in the temporary folder), a
+# display of its own, and the package unpacked, not installed.
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -14,7 +16,8 @@ fresh_session() {
   export HOME=$work/home
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
   export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$work/runtime
-  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  export TMPDIR=$work/tmp
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
   # No sound card here; the editors' players would wait for one.
   export SDL_AUDIODRIVER=dummy
   unpacked=$work/unpacked
@@ -31,4 +34,50 @@ need() {
     echo "FAIL: cannot run this check: ${missing[*]} not installed (scripts/install-deps.sh)" >&2
     exit 1
   fi
+}
+
+# with_display COMMAND...: COMMAND on an Xvfb display of its own (1280x1024),
+# which Xvfb picks itself, so editor tests run at once never share one.
+with_display() {
+  local number=$work/display-number xvfb status
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$number" ] && grep -q '^[0-9]*$' "$number" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! [ -s "$number" ]; then
+    echo "FAIL: Xvfb did not start: $(tail -3 "$work/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null; exit 1
+  fi
+  DISPLAY=:$(tr -dc 0-9 <"$number") "$@"
+  status=$?
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  return $status
+}
+
+# wait_for SECONDS COMMAND...: until COMMAND succeeds, checked every 0.2 s;
+# fails when SECONDS pass first.
+wait_for() {
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# mirror_without SOURCE DEST PATH: DEST made a copy of the folder SOURCE in
+# symbolic links, all but SOURCE/PATH, so that a program reading DEST sees
+# the system's files without the one an installed package may have put at
+# PATH.
+mirror_without() {
+  local source=$1 dest=$2 path=$3 first=${3%%/*} f
+  mkdir -p "$dest"
+  for f in "$source"/* "$source"/.[!.]*; do
+    [ -e "$f" ] || [ -L "$f" ] || continue
+    if [ "${f##*/}" != "$first" ]; then ln -s "$f" "$dest/"
+    elif [ "$path" != "$first" ]; then mirror_without "$f" "$dest/$first" "${path#*/}"
+    fi
+  done
 }
