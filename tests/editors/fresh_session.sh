@@ -9,21 +9,53 @@ fail() {
   failures=$((failures + 1))
 }
 
-# fresh_session DEB WORK_DIR: sets $deb, $work (emptied) and $unpacked.
+# fresh_session PACKAGE WORK_DIR: sets $package, $work (emptied), $short
+# (the runtime and temporary folders' parent) and $kind.
+# A .deb is unpacked, not installed, into $unpacked, and FREI0R_PATH names
+# its plug-in folder alone (MLT takes it instead of its default folders). A
+# tarball for installs by hand is unpacked into $tarball, with $installer its
+# install.sh, for the test to run; FREI0R_PATH is unset, as for a user.
 fresh_session() {
-  deb=$(realpath "$1") work=$2
+  package=$(realpath "$1") work=$2
   rm -rf "$work" && mkdir -p "$work" && work=$(cd "$work" && pwd) || exit 1
   export HOME=$work/home
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
-  export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$work/runtime
-  export TMPDIR=$work/tmp
+  # The runtime and temporary folders hold sockets, whose paths a system
+  # keeps below 108 bytes: they lie in a short folder of /tmp of their own,
+  # removed when the test ends, not under the build tree (under a deep one
+  # Kdenlive cannot start its file worker, shows "Error" and loads no
+  # effect).
+  short=$(mktemp -d /tmp/vx-editor.XXXXXX) || exit 1
+  trap 'rm -rf "$short"' EXIT
+  export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$short/runtime TMPDIR=$short/tmp
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"
   # No sound card here; the editors' players would wait for one.
   export SDL_AUDIODRIVER=dummy
-  unpacked=$work/unpacked
-  mkdir -p "$unpacked" && dpkg-deb -x "$deb" "$unpacked"
-  # MLT takes FREI0R_PATH instead of its default folders: ours alone.
-  export FREI0R_PATH=$unpacked/usr/lib/frei0r-1
+  case $package in
+    *.deb)
+      kind=package unpacked=$work/unpacked
+      mkdir -p "$unpacked" && dpkg-deb -x "$package" "$unpacked" || exit 1
+      export FREI0R_PATH=$unpacked/usr/lib/frei0r-1 ;;
+    *.tar.gz)
+      kind=by-hand
+      mkdir -p "$work/tarball" && tar -xzf "$package" -C "$work/tarball" || exit 1
+      tarball=$(echo "$work"/tarball/*) installer=$tarball/install.sh
+      unset FREI0R_PATH ;;
+    *) echo "FAIL: expected a .deb or a .tar.gz, got $package" >&2; exit 1 ;;
+  esac
+}
+
+# by_hand_alone: for a test of the by-hand install, holds the package test's
+# lock so that no other tree installs the package meanwhile, and skips (77)
+# where the package is installed: MLT searches the system's plug-in folder
+# before the user's, so the installed copy would be the one loaded.
+by_hand_alone() {
+  . "$(dirname "${BASH_SOURCE[0]}")/../debian-package/host_frames.sh"  # package_lock
+  package_lock
+  if dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; then
+    echo "SKIP: vexelchroma-frei0r is installed on this system, and MLT would load its copy"
+    exit 77
+  fi
 }
 
 # need TOOL...: each one installed, or the test says which is not and fails.
