@@ -4,7 +4,7 @@
 # gives OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb: vexelchroma.so flat in
 # the system's frei0r folder (where ffmpeg, GStreamer and MLT look without
 # FREI0R_PATH), the Kdenlive description, the Shotcut filter folder, the
-# Pitivi panel, the README, the copyright file and the changelog. Depends
+# Pitivi panel and plugin, the README, the copyright file and the changelog. Depends
 # comes from the library itself (dpkg-shlibdeps). The same inputs give the same bytes wherever the trees
 # lie: every file has the time EPOCH, owner root and a fixed mode, and
 # dpkg-deb takes its member times from SOURCE_DATE_EPOCH. scripts/dist.sh
@@ -24,12 +24,16 @@ doc=$tree/usr/share/doc/$package
 plugins=$tree/usr/lib/frei0r-1
 shotcut=$tree/usr/share/shotcut/qml/filters/vexelchroma
 pitivi=$tree/usr/share/pitivi/ui/customwidgets
-mkdir -p "$tree/DEBIAN" "$doc" "$plugins" "$tree/usr/share/kdenlive/effects" "$shotcut" "$pitivi"
+# Pitivi's folder of system plugins, beside its own Python modules.
+pitivi_plugin=$tree/usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma
+mkdir -p "$tree/DEBIAN" "$doc" "$plugins" "$tree/usr/share/kdenlive/effects" "$shotcut" "$pitivi" \
+  "$pitivi_plugin"
 
 strip_so "$plugins/vexelchroma.so"
 cp "$pkgdir/kdenlive/frei0r_vexelchroma.xml" "$tree/usr/share/kdenlive/effects/"
 cp "$pkgdir"/shotcut/vexelchroma/* "$shotcut/"
 cp "$pkgdir/pitivi/frei0r-filter-vexelchroma.ui" "$pitivi/"
+cp "$pkgdir"/pitivi/vexelchroma/* "$pitivi_plugin/"
 cp "$pkgdir/debian/copyright" "$doc/copyright"
 sed "s/@VERSION@/$version/g" "$pkgdir/debian/README" >"$doc/README"
 date=$(LC_ALL=C TZ=UTC date -R -d "@$epoch")

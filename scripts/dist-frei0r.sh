@@ -4,8 +4,8 @@
 # gives OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz: one folder of
 # that name holding, in this order, README.txt, LICENSE, install.sh, the
 # stripped vexelchroma.so and its vexelchroma.so.debug, the Kdenlive
-# description, the Shotcut filter folder, the Pitivi panel and SHA256SUMS of
-# them all. The same inputs give the same bytes: every member has the time
+# description, the Shotcut filter folder, the Pitivi panel and plugin and
+# SHA256SUMS of them all. The same inputs give the same bytes: every member has the time
 # EPOCH, owner and group 0, a fixed mode, and gzip stores no name or time.
 # scripts/dist.sh calls it with the Windows package's version and time.
 set -euo pipefail
@@ -15,7 +15,7 @@ name=vexelchroma-$version-frei0r-linux-x86_64
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir=$stage/$name
-mkdir -p "$dir/kdenlive" "$dir/shotcut/vexelchroma" "$dir/pitivi"
+mkdir -p "$dir/kdenlive" "$dir/shotcut/vexelchroma" "$dir/pitivi/vexelchroma"
 sed "s/@VERSION@/$version/g" "$root/packaging/frei0r/README.txt" >"$dir/README.txt"
 cp "$root/LICENSE" "$dir/LICENSE"
 cp "$root/packaging/frei0r/install.sh" "$dir/install.sh"
@@ -26,10 +26,12 @@ objcopy --add-gnu-debuglink="$dir/vexelchroma.so.debug" "$stage/stripped.so" "$d
 cp "$root/packaging/kdenlive/frei0r_vexelchroma.xml" "$dir/kdenlive/"
 cp "$root"/packaging/shotcut/vexelchroma/* "$dir/shotcut/vexelchroma/"
 cp "$root/packaging/pitivi/frei0r-filter-vexelchroma.ui" "$dir/pitivi/"
+cp "$root"/packaging/pitivi/vexelchroma/* "$dir/pitivi/vexelchroma/"
 files=(README.txt LICENSE install.sh vexelchroma.so vexelchroma.so.debug
        kdenlive/frei0r_vexelchroma.xml)
 for f in "$dir"/shotcut/vexelchroma/*; do files+=("shotcut/vexelchroma/${f##*/}"); done
-files+=(pitivi/frei0r-filter-vexelchroma.ui)
+files+=(pitivi/frei0r-filter-vexelchroma.ui pitivi/vexelchroma/vexelchroma.plugin
+        pitivi/vexelchroma/vexelchroma.py)
 (cd "$dir" && sha256sum "${files[@]}" >SHA256SUMS)
 find "$dir" -type d -exec chmod 0755 {} +
 find "$dir" -type f -exec chmod 0644 {} +

@@ -3,11 +3,13 @@
 #   ./install.sh [--shotcut SHOTCUT_DIR] [--pitivi PITIVI_DATA_DIR]
 #   ./install.sh --uninstall
 # vexelchroma.so into ~/.frei0r-1/lib (ffmpeg, GStreamer and MLT search it),
-# Kdenlive's description into its per-user effects folder, and, when asked,
-# the Shotcut filter folder into a portable Shotcut (the folder that holds
-# its bin/ and share/) and the Pitivi panel into Pitivi's data folder. A
-# file that is already there and was not written by this script is left
-# alone, and nothing is installed. What it writes is listed, with each
+# Kdenlive's description into its per-user effects folder, the Pitivi
+# plugin into Pitivi's per-user plugin folder, and, when asked, the Shotcut
+# filter folder into a portable Shotcut (the folder that holds its bin/ and
+# share/) and the Pitivi panel into Pitivi's data folder (Pitivi reads it
+# from there alone; /usr/share/pitivi needs root). A file that is already
+# there and was not written by this script is left alone, and nothing is
+# installed. What it writes is listed, with each
 # file's checksum, in ~/.local/share/vexelchroma-frei0r/installed;
 # --uninstall removes those files (unless changed since) and the folders it
 # made, if empty.
@@ -56,7 +58,9 @@ done
 
 # The pairs to install: SOURCE (in this folder) and TARGET.
 set -- vexelchroma.so "$HOME/.frei0r-1/lib/vexelchroma.so" \
-  kdenlive/frei0r_vexelchroma.xml "$data/kdenlive/effects/frei0r_vexelchroma.xml"
+  kdenlive/frei0r_vexelchroma.xml "$data/kdenlive/effects/frei0r_vexelchroma.xml" \
+  pitivi/vexelchroma/vexelchroma.plugin "$data/pitivi/plugins/vexelchroma/vexelchroma.plugin" \
+  pitivi/vexelchroma/vexelchroma.py "$data/pitivi/plugins/vexelchroma/vexelchroma.py"
 if [ -n "$shotcut" ]; then
   filters=$shotcut/share/shotcut/qml/filters
   [ -d "$filters" ] || die "no $filters: expected the folder of a portable Shotcut (holding bin/ and share/)"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The tarball installed by hand for a fresh user with no package and no
-# root: its install.sh puts the filter into ~/.frei0r-1/lib and Kdenlive's
-# description into the user's effects folder; ffmpeg, GStreamer and MLT then
-# find the filter with no FREI0R_PATH, and each loads that copy (the dynamic
-# loader's log names the file) and gives lutrgb's frame for every channel.
-# install.sh refuses to replace a file it did not write, and --uninstall
-# leaves nothing in the user's folders. It holds the package test's lock so
+# root: its install.sh puts the filter into ~/.frei0r-1/lib, Kdenlive's
+# description into the user's effects folder and Pitivi's plugin into the
+# user's plugin folder; ffmpeg, GStreamer and MLT then find the filter with
+# no FREI0R_PATH, and each loads that copy (the dynamic loader's log names
+# the file) and gives lutrgb's frame for every channel. install.sh refuses
+# to replace a file it did not write, and --uninstall leaves nothing in the
+# user's folders. It holds the package test's lock so
 # that no other tree installs the package meanwhile; where a user has
 # installed it, MLT searches the system's folder before the user's, so the
 # test can prove nothing there and is skipped.
@@ -38,6 +39,7 @@ mkdir unpacked && tar -xzf "$tarball" -C unpacked || { echo "FAIL: could not unp
 installer=$(echo "$work"/unpacked/*/install.sh)
 mine=$HOME/.frei0r-1/lib/vexelchroma.so
 kdenlive=$XDG_DATA_HOME/kdenlive/effects/frei0r_vexelchroma.xml
+pitivi=$XDG_DATA_HOME/pitivi/plugins/vexelchroma/vexelchroma.plugin
 
 # A file of the user's own where the filter goes: install.sh writes nothing.
 mkdir -p "${mine%/*}" && echo "the user's own" >"$mine"
@@ -51,7 +53,7 @@ grep -q "was not written by this script" refused.log ||
 rm -rf "$HOME/.frei0r-1"
 
 "$installer" >install.log 2>&1 || fail "install.sh failed: $(tail -5 install.log)"
-for f in "$mine" "$kdenlive"; do [ -f "$f" ] || fail "install.sh: expected $f, which is missing"; done
+for f in "$mine" "$kdenlive" "$pitivi"; do [ -f "$f" ] || fail "install.sh: expected $f, which is missing"; done
 "$installer" >again.log 2>&1 || fail "install.sh a second time (over its own files) failed: $(tail -5 again.log)"
 
 gst-inspect-1.0 frei0r-filter-vexelchroma >gst-inspect.txt 2>&1 ||

@@ -19,6 +19,8 @@ done
 
 doc=usr/share/doc/vexelchroma-frei0r
 want="-rw-r--r-- root/root ./usr/lib/frei0r-1/vexelchroma.so
+-rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin
+-rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py
 -rw-r--r-- root/root ./$doc/README
 -rw-r--r-- root/root ./$doc/changelog.gz
 -rw-r--r-- root/root ./$doc/copyright
@@ -44,6 +46,8 @@ cmp -s "$work/stripped.so" "$work/x/usr/lib/frei0r-1/vexelchroma.so" ||
 # packaged-as from-packaging/
 for f in "usr/share/kdenlive/effects/frei0r_vexelchroma.xml kdenlive/frei0r_vexelchroma.xml" \
          "usr/share/pitivi/ui/customwidgets/frei0r-filter-vexelchroma.ui pitivi/frei0r-filter-vexelchroma.ui" \
+         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin pitivi/vexelchroma/vexelchroma.plugin" \
+         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py pitivi/vexelchroma/vexelchroma.py" \
          "usr/share/shotcut/qml/filters/vexelchroma/icon.png shotcut/vexelchroma/icon.png" \
          "usr/share/shotcut/qml/filters/vexelchroma/meta.qml shotcut/vexelchroma/meta.qml" \
          "usr/share/shotcut/qml/filters/vexelchroma/ui.qml shotcut/vexelchroma/ui.qml"; do

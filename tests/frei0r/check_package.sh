@@ -45,6 +45,9 @@ drwxr-xr-x 0/0 $epoch $name/shotcut/vexelchroma/
 -rw-r--r-- 0/0 $epoch $name/shotcut/vexelchroma/ui.qml
 drwxr-xr-x 0/0 $epoch $name/pitivi/
 -rw-r--r-- 0/0 $epoch $name/pitivi/frei0r-filter-vexelchroma.ui
+drwxr-xr-x 0/0 $epoch $name/pitivi/vexelchroma/
+-rw-r--r-- 0/0 $epoch $name/pitivi/vexelchroma/vexelchroma.plugin
+-rw-r--r-- 0/0 $epoch $name/pitivi/vexelchroma/vexelchroma.py
 -rw-r--r-- 0/0 $epoch $name/SHA256SUMS"
 got=$(TZ=UTC tar -tvzf "$package" --numeric-owner --full-time |
   while read -r mode owner _size day time path; do
@@ -78,7 +81,8 @@ others=$(cd "$x" && find . -type f ! -name SHA256SUMS | sed 's#^\./##')
   fail "SHA256SUMS: expected every other file, got
 $sums"
 for f in kdenlive/frei0r_vexelchroma.xml shotcut/vexelchroma/meta.qml shotcut/vexelchroma/ui.qml \
-         shotcut/vexelchroma/icon.png pitivi/frei0r-filter-vexelchroma.ui frei0r/install.sh; do
+         shotcut/vexelchroma/icon.png pitivi/frei0r-filter-vexelchroma.ui \
+         pitivi/vexelchroma/vexelchroma.plugin pitivi/vexelchroma/vexelchroma.py frei0r/install.sh; do
   in=$x/${f#frei0r/}
   cmp -s "$source/packaging/$f" "$in" || fail "${f#frei0r/} differs from packaging/$f"
 done
