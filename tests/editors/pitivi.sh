@@ -10,25 +10,36 @@
 # plugin too (pitivi_driver/), puts a clip with the effect on the timeline,
 # selects it, finds the buttons by their names in the panel's file, clicks
 # each, and reads the channel; and sets the channel and reads the buttons.
-#   pitivi.sh PACKAGE WORK_DIR [PANEL]
+# With the tarball, its install.sh puts the plugin and (--pitivi) the panel.
+#   pitivi.sh PACKAGE WORK_DIR [PANEL]      (PACKAGE: the .deb or the tarball)
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
 need pitivi Xvfb dbus-run-session dpkg-deb ffmpeg
 fresh_session "$1" "$2"
-[ "$kind" = package ] || { echo "FAIL: pitivi.sh takes the .deb" >&2; exit 1; }
 here=$(dirname "$(realpath "$0")")
 panel_file=ui/customwidgets/frei0r-filter-vexelchroma.ui
 data=$work/pitivi/data
 mirror_without /usr/share/pitivi "$data" "$panel_file"
-cp "${3:-$unpacked/usr/share/pitivi/$panel_file}" "$data/$panel_file"
-# The package's plugin under a module name of its own, so that the copy of
-# an installed package, in Pitivi's system plugin folder, is not the one
-# loaded.
-plugins=$XDG_DATA_HOME/pitivi/plugins ours=vexelchroma_under_test
-packaged=$unpacked/usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma
-mkdir -p "$plugins/$ours" && cp -r "$here/pitivi_driver" "$plugins/" &&
-  sed "s/^Module=vexelchroma\$/Module=$ours/" "$packaged/vexelchroma.plugin" >"$plugins/$ours/$ours.plugin" &&
-  cp "$packaged/vexelchroma.py" "$plugins/$ours/$ours.py" || exit 1
+plugins=$XDG_DATA_HOME/pitivi/plugins
+mkdir -p "$plugins" && cp -r "$here/pitivi_driver" "$plugins/" || exit 1
+if [ "$kind" = package ]; then
+  cp "${3:-$unpacked/usr/share/pitivi/$panel_file}" "$data/$panel_file"
+  # The package's plugin under a module name of its own, so that the copy
+  # of an installed package, in Pitivi's system plugin folder, is not the
+  # one loaded.
+  ours=vexelchroma_under_test
+  packaged=$unpacked/usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma
+  mkdir -p "$plugins/$ours" &&
+    sed "s/^Module=vexelchroma\$/Module=$ours/" "$packaged/vexelchroma.plugin" >"$plugins/$ours/$ours.plugin" &&
+    cp "$packaged/vexelchroma.py" "$plugins/$ours/$ours.py" || exit 1
+else
+  # As a user would: the plugin into the user's plugin folder, the panel
+  # into the (relocated) data folder given to install.sh.
+  by_hand_alone
+  ours=vexelchroma
+  "$installer" --pitivi "$data" >"$work/install.log" 2>&1 ||
+    { echo "FAIL: install.sh --pitivi $data failed: $(tail -5 "$work/install.log")" >&2; exit 1; }
+fi
 mkdir -p "$XDG_CONFIG_HOME/pitivi"
 printf '[plugins]\nactive-plugins =\n\t%s\n\tpitivi_driver\n' "$ours" >"$XDG_CONFIG_HOME/pitivi/pitivi.conf"
 # GStreamer's registry of this run, with the package's plug-in in it.
@@ -74,4 +85,4 @@ ${got:-nothing}"
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "Pitivi: built the panel from our file; Red, Green and Blue set the channel to 0, 0.5 and 1 and show it"
+echo "Pitivi ($kind): built the panel from our file; Red, Green and Blue set the channel to 0, 0.5 and 1 and show it"

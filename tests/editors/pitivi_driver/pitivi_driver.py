@@ -87,8 +87,9 @@ class Driver(GObject.Object, Peas.Activatable):
         app = self.app
         yield "the main window", lambda: app.gui is not None, 60
         app.project_manager.new_blank_project()
-        yield "a project", lambda: app.project_manager.current_project is not None and \
-            app.project_manager.current_project.ges_timeline is not None, 60
+        yield "a project with a layer", lambda: app.project_manager.current_project is not None and \
+            app.project_manager.current_project.ges_timeline is not None and \
+            app.project_manager.current_project.ges_timeline.get_layers(), 60
         project = app.project_manager.current_project
         asset = GES.UriClipAsset.request_sync(Gst.filename_to_uri(os.environ["VX_CLIP"]))
         layer = project.ges_timeline.get_layers()[0]
