@@ -71,9 +71,9 @@ link=$(readelf -p .gnu_debuglink "$x/vexelchroma.so" 2>/dev/null | grep -o 'vexe
 [ "$link" = vexelchroma.so.debug ] || fail "vexelchroma.so: expected a debug link to vexelchroma.so.debug, got '$link'"
 readelf -S "$x/vexelchroma.so.debug" | grep -q '\.symtab' ||
   fail "vexelchroma.so.debug: expected the symbol table the library was stripped of, found none"
-id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
-[ -n "$(id "$x/vexelchroma.so")" ] && [ "$(id "$x/vexelchroma.so")" = "$(id "$x/vexelchroma.so.debug")" ] ||
-  fail "build ids: expected the library's and its debug file's equal, got '$(id "$x/vexelchroma.so")' and '$(id "$x/vexelchroma.so.debug")'"
+build_id() { readelf -n "$1" | sed -n "s/.*Build ID: //p"; }
+[ -n "$(build_id "$x/vexelchroma.so")" ] && [ "$(build_id "$x/vexelchroma.so")" = "$(build_id "$x/vexelchroma.so.debug")" ] ||
+  fail "build ids: expected the library's and its debug file's equal, got '$(build_id "$x/vexelchroma.so")' and '$(build_id "$x/vexelchroma.so.debug")'"
 (cd "$x" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
 sums=$(cut -c67- "$x/SHA256SUMS")
 others=$(cd "$x" && find . -type f ! -name SHA256SUMS | sed 's#^\./##')
