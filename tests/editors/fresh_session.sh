@@ -25,6 +25,8 @@ fresh_session() {
   # removed when the test ends, not under the build tree (under a deep one
   # Kdenlive cannot start its file worker, shows "Error" and loads no
   # effect).
+  # The machine's own, where the package test keeps its lock.
+  machine_tmp=${TMPDIR:-/tmp}
   short=$(mktemp -d /tmp/vx-editor.XXXXXX) || exit 1
   trap 'rm -rf "$short"' EXIT
   export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$short/runtime TMPDIR=$short/tmp
@@ -51,7 +53,7 @@ fresh_session() {
 # before the user's, so the installed copy would be the one loaded.
 by_hand_alone() {
   . "$(dirname "${BASH_SOURCE[0]}")/../debian-package/host_frames.sh"  # package_lock
-  package_lock
+  TMPDIR=$machine_tmp package_lock
   if dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; then
     echo "SKIP: vexelchroma-frei0r is installed on this system, and MLT would load its copy"
     exit 77
