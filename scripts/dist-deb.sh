@@ -4,8 +4,8 @@
 # gives OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb: vexelchroma.so flat in
 # the system's frei0r folder (where ffmpeg, GStreamer and MLT look without
 # FREI0R_PATH), the Kdenlive description, the Shotcut filter folder, the
-# copyright file and the changelog. Depends comes from the library itself
-# (dpkg-shlibdeps). The same inputs give the same bytes wherever the trees
+# Pitivi panel and plugin, the README, the copyright file and the changelog. Depends
+# comes from the library itself (dpkg-shlibdeps). The same inputs give the same bytes wherever the trees
 # lie: every file has the time EPOCH, owner root and a fixed mode, and
 # dpkg-deb takes its member times from SOURCE_DATE_EPOCH. scripts/dist.sh
 # calls it with the Windows package's version and time.
@@ -23,13 +23,19 @@ tree=$stage/tree
 doc=$tree/usr/share/doc/$package
 plugins=$tree/usr/lib/frei0r-1
 shotcut=$tree/usr/share/shotcut/qml/filters/vexelchroma
-mkdir -p "$tree/DEBIAN" "$doc" "$plugins" "$tree/usr/share/kdenlive/effects" "$shotcut"
+pitivi=$tree/usr/share/pitivi/ui/customwidgets
+# Pitivi's folder of system plugins, beside its own Python modules.
+pitivi_plugin=$tree/usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma
+mkdir -p "$tree/DEBIAN" "$doc" "$plugins" "$tree/usr/share/kdenlive/effects" "$shotcut" "$pitivi" \
+  "$pitivi_plugin"
 
-# Stripped as Debian strips shared objects; nothing in it names a path.
-strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$plugins/vexelchroma.so" "$so"
+strip_so "$plugins/vexelchroma.so"
 cp "$pkgdir/kdenlive/frei0r_vexelchroma.xml" "$tree/usr/share/kdenlive/effects/"
-cp "$pkgdir/shotcut/vexelchroma/meta.qml" "$pkgdir/shotcut/vexelchroma/ui.qml" "$shotcut/"
+cp "$pkgdir"/shotcut/vexelchroma/* "$shotcut/"
+cp "$pkgdir/pitivi/frei0r-filter-vexelchroma.ui" "$pitivi/"
+cp "$pkgdir"/pitivi/vexelchroma/* "$pitivi_plugin/"
 cp "$pkgdir/debian/copyright" "$doc/copyright"
+sed "s/@VERSION@/$version/g" "$pkgdir/debian/README" >"$doc/README"
 date=$(LC_ALL=C TZ=UTC date -R -d "@$epoch")
 sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" "$pkgdir/debian/changelog.in" |
   gzip -9 -n >"$doc/changelog.gz"

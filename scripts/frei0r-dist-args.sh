@@ -6,3 +6,9 @@ so=$build/frei0r/vexelchroma.so
 if [ ! -f "$so" ]; then
   echo "$script: $so is missing; build the tree first (make frei0r)" >&2; exit 1
 fi
+
+# strip_so OUT: the library stripped as Debian strips shared objects, with
+# nothing in it that names a path.
+strip_so() {
+  strip --strip-unneeded --remove-section=.comment --remove-section=.note -o "$1" "$so"
+}

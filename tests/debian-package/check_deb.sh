@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as built: its files and modes, Depends from the
-# library, lintian without an error or warning, and the same bytes from a
+# The Debian package as built: its files and modes, the panels and icon as
+# in packaging/, the README of its version, Depends from the library, lintian without an error or warning, and the same bytes from a
 # second build of a copy of the tree at another path.
 #   check_deb.sh SOURCE_DIR BUILD_DIR DEB EPOCH WORK_DIR
 # (EPOCH: the time the package was written with)
@@ -15,9 +15,14 @@ done
 
 doc=usr/share/doc/vexelchroma-frei0r
 want="-rw-r--r-- root/root ./usr/lib/frei0r-1/vexelchroma.so
+-rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin
+-rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py
+-rw-r--r-- root/root ./$doc/README
 -rw-r--r-- root/root ./$doc/changelog.gz
 -rw-r--r-- root/root ./$doc/copyright
 -rw-r--r-- root/root ./usr/share/kdenlive/effects/frei0r_vexelchroma.xml
+-rw-r--r-- root/root ./usr/share/pitivi/ui/customwidgets/frei0r-filter-vexelchroma.ui
+-rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/icon.png
 -rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/meta.qml
 -rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/ui.qml"
 got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
@@ -34,8 +39,20 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note \
   -o "$work/stripped.so" "$build/frei0r/vexelchroma.so"
 cmp -s "$work/stripped.so" "$work/x/usr/lib/frei0r-1/vexelchroma.so" ||
   fail "vexelchroma.so is not the build's, stripped"
-cmp -s "$source/packaging/kdenlive/frei0r_vexelchroma.xml" \
-  "$work/x/usr/share/kdenlive/effects/frei0r_vexelchroma.xml" || fail "Kdenlive description differs from packaging/"
+# packaged-as from-packaging/
+for f in "usr/share/kdenlive/effects/frei0r_vexelchroma.xml kdenlive/frei0r_vexelchroma.xml" \
+         "usr/share/pitivi/ui/customwidgets/frei0r-filter-vexelchroma.ui pitivi/frei0r-filter-vexelchroma.ui" \
+         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin pitivi/vexelchroma/vexelchroma.plugin" \
+         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py pitivi/vexelchroma/vexelchroma.py" \
+         "usr/share/shotcut/qml/filters/vexelchroma/icon.png shotcut/vexelchroma/icon.png" \
+         "usr/share/shotcut/qml/filters/vexelchroma/meta.qml shotcut/vexelchroma/meta.qml" \
+         "usr/share/shotcut/qml/filters/vexelchroma/ui.qml shotcut/vexelchroma/ui.qml"; do
+  read -r packaged from <<<"$f"
+  cmp -s "$source/packaging/$from" "$work/x/$packaged" || fail "/$packaged differs from packaging/$from"
+done
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "^Vexelchroma $version frei0r filter" "$work/x/$doc/README" ||
+  fail "README: expected the title line with version $version, got: $(head -1 "$work/x/$doc/README")"
 zcat "$work/x/$doc/changelog.gz" | head -1 | grep -q "^vexelchroma-frei0r ($(dpkg-deb -f "$deb" Version))" ||
   fail "changelog: expected its first entry for the package's version, got $(zcat "$work/x/$doc/changelog.gz" | head -1)"
 

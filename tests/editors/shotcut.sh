@@ -3,17 +3,19 @@
 # shows its panel. Shotcut reads filter folders only from
 # share/shotcut/qml/filters/ beside its own program, so it runs here as a
 # relocated copy: its program in a folder of the test, whose share/shotcut/
-# holds the system's folders and the package's filter folder. It opens
+# holds the system's folders and the package's filter folder (with the
+# tarball, the one its install.sh --shotcut puts there). It opens
 # shotcut_project.mlt, whose output carries the filter; a click on the
 # timeline's Output and one on the Filters tab show the filter's panel, as a
 # user would. Its log must list the filter as added and show no QML error
 # about our files, and Shotcut must have compiled our ui.qml (its QML disk
 # cache keeps each file it loaded, our buttons' names among its strings).
-#   shotcut.sh DEB WORK_DIR
+#   shotcut.sh PACKAGE WORK_DIR      (PACKAGE: the .deb or the tarball)
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
-need shotcut xvfb-run dpkg-deb xdotool import
+need shotcut Xvfb dpkg-deb xdotool import
 fresh_session "$1" "$2"
+[ "$kind" = package ] || by_hand_alone
 
 system=$(dirname "$(dirname "$(readlink -f "$(command -v shotcut)")")")/share/shotcut
 copy=$work/shotcut
@@ -27,11 +29,17 @@ ours=$copy/share/shotcut/qml/filters/vexelchroma
 for f in "$system"/qml/filters/*; do
   [ "$f" = "$system/qml/filters/vexelchroma" ] || ln -s "$f" "$copy/share/shotcut/qml/filters/"
 done
-cp -r "$unpacked/usr/share/shotcut/qml/filters/vexelchroma" "$ours"
+if [ "$kind" = package ]; then
+  cp -r "$unpacked/usr/share/shotcut/qml/filters/vexelchroma" "$ours"
+else
+  "$installer" --shotcut "$copy" >"$work/install.log" 2>&1 ||
+    { echo "FAIL: install.sh --shotcut $copy failed: $(tail -5 "$work/install.log")" >&2; exit 1; }
+fi
 
 log=$work/appdata/shotcut-log.txt
 cat >"$work/session.sh" <<'SESSION'
 set -u
+. "$FRESH_SESSION"  # wait_for
 "$COPY/bin/shotcut" --noupgrade --appdata "$WORK/appdata" "$PROJECT" >"$WORK/shotcut.out" 2>&1 &
 pid=$!
 # The panel's file, compiled: UTF-16 strings in the cache.
@@ -39,31 +47,29 @@ panel_loaded() {
   grep -a -q -P 'v\x00e\x00x\x00e\x00l\x00c\x00h\x00r\x00o\x00m\x00a\x00G\x00r\x00e\x00e\x00n' \
     "$XDG_CACHE_HOME"/Meltytech/Shotcut/qmlcache/*.qmlc 2>/dev/null
 }
-for _ in $(seq 120); do
-  grep -q 'MainWindow::open> "'"$PROJECT"'"' "$WORK/appdata/shotcut-log.txt" 2>/dev/null && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.5
-done
-# Where a fresh configuration lays them out on a 1280x1024 screen: the
-# timeline's Output header and the Filters tab under the playlist.
+opened() {
+  ! kill -0 "$pid" 2>/dev/null ||
+    grep -q 'MainWindow::open> "'"$PROJECT"'"' "$WORK/appdata/shotcut-log.txt" 2>/dev/null
+}
+wait_for 60 opened
+# Where a fresh configuration lays them out on a 1280x1024 screen (Shotcut's
+# widgets are not windows of their own): the timeline's Output header and
+# the Filters tab under the playlist; clicked until the panel is loaded.
 for _ in $(seq 15); do
-  sleep 2
   xdotool mousemove 29 484 click 1 mousemove 103 397 click 1
-  sleep 1
-  panel_loaded && break
+  wait_for 3 panel_loaded && break
 done
-sleep 1
 import -window root "$WORK/screen.png"
 kill "$pid" 2>/dev/null
-for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+wait_for 10 eval '! kill -0 "$pid" 2>/dev/null'
 kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 panel_loaded && touch "$WORK/panel-loaded"
 exit 0
 SESSION
-WORK=$work COPY=$copy PROJECT=$(dirname "$(realpath "$0")")/shotcut_project.mlt timeout 150 \
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$work/session.sh" \
-  >"$work/session.log" 2>&1
+FRESH_SESSION=$(dirname "$(realpath "$0")")/fresh_session.sh WORK=$work COPY=$copy \
+  PROJECT=$(dirname "$(realpath "$0")")/shotcut_project.mlt \
+  with_display timeout 150 bash "$work/session.sh" >"$work/session.log" 2>&1
 
 if ! grep -q 'MainWindow::MainWindow> end' "$log" 2>/dev/null; then
   fail "Shotcut's main window never came up; its output ends:
@@ -80,4 +86,4 @@ if grep -F "$ours" "$log" >"$work/errors.txt"; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "Shotcut: added filter Vexelchroma ($(grep -c 'added filter' "$log") filters added), showed its panel"
+echo "Shotcut ($kind): added filter Vexelchroma ($(grep -c 'added filter' "$log") filters added), showed its panel"

@@ -49,7 +49,7 @@ Item {
         }
 
         Label {
-            text: qsTr('Keep')
+            text: qsTr('Keep', 'the colour channel the Vexelchroma filter keeps')
             Layout.alignment: Qt.AlignRight
         }
 
