@@ -13,7 +13,7 @@
 #   by_hand_hosts.sh TARBALL WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/host_frames.sh"  # make_input, check, package_lock
-. "$(dirname "$0")/../support/failures.sh"  # fail, $failures
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 tarball=$(realpath "$1") work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" && work=$PWD || exit 1
 for tool in ffmpeg gst-launch-1.0 gst-inspect-1.0 melt sha256sum; do

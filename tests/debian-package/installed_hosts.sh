@@ -9,7 +9,7 @@
 #   installed_hosts.sh DEB WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/host_frames.sh"  # make_input, check
-. "$(dirname "$0")/../support/failures.sh"  # fail, $failures
+. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
 deb=$(realpath "$1") work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 missing=()
