@@ -9,7 +9,7 @@ packages=(
   # The 64-bit frei0r DLL and the 64-bit Wine its tests run under.
   g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   cmake ninja-build make g++ clang libclang-rt-14-dev
-  googletest libbenchmark-dev libopencv-dev
+  googletest libopencv-dev
   frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
   python3 zip
