@@ -60,7 +60,7 @@ melt -query filters >melt-filters.txt 2>/dev/null
 grep -qx '  - frei0r.vexelchroma' melt-filters.txt ||
   fail "melt -query filters does not list frei0r.vexelchroma"
 
-# ffmpeg pads RGBA rows to 64 bytes: widths a multiple of 16 only (README).
+# ffmpeg pads RGBA rows to 64 bytes: widths a multiple of 16 only (docs/frei0r.md).
 for size in 336x181 322x241; do
   make_input "$size" 2 "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
 done

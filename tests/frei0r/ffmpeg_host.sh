@@ -3,7 +3,7 @@
 # equal lutrgb's keeping the expected channel.
 #   ffmpeg_host.sh PLUGIN_DIR WORK_DIR
 # The width is a multiple of 16: this ffmpeg pads RGBA rows to 64 bytes and
-# frei0r has no row step (see the README's frei0r section).
+# frei0r has no row step (docs/frei0r.md, "Frame widths in ffmpeg").
 set -uo pipefail
 . "$(dirname "$0")/rgba_frames.sh"  # make_input, lut_for
 plugin_dir=$1 work=$2
