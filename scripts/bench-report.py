@@ -183,8 +183,8 @@ on the same frames, about 8 MiB of frames each (never more than 4096 calls), eac
 of its own method, each method first and last in turn; {ctx.get('turns')} turns a case, on
 {wc.get('placements')} pairs of frames (Windows; {nc.get('placements')} natively) taken in blocks. A figure is
 the median over the turns of the limit's time over the method's, taken within each turn, then the method's
-GB/s (10^9 frame bytes a second, a frame's bytes counted once). The source is aligned (a page in the Windows
-bench, 64 bytes natively) or one byte past it; the destination is aligned. The mask keeps red (00 00 FF;
+GB/s (10^9 frame bytes a second, a frame's bytes counted once). The source is aligned (every frame is on pages
+of its own) or one byte past it; the destination is aligned. The mask keeps red (00 00 FF;
 four-byte FF 00 00 FF). The attach code selects `{wc.get('selected_form')}` here; frames above
 {wc.get('streaming_threshold_bytes')} bytes (half the last-level cache) stream.
 

@@ -22,6 +22,7 @@
 #include "imaging/form_table.h"
 #include "imaging/streaming.h"
 #include "tests/support/frei0r_loader.h"
+#include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
 #include "bench/common/turns.h"
 #include "bench/common/vector_copy.h"
@@ -34,33 +35,36 @@ struct FrameSize {
 };
 constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
 
-constexpr size_t kAlignment = 64;  // hosts hand frei0r at least 16-byte aligned frames
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-Buffer Allocate(size_t bytes) {
-  auto* p = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, bytes));
-  if (p == nullptr) {
-    std::fprintf(stderr, "out of memory for %zu bytes\n", bytes);
-    std::exit(1);
-  }
-  return Buffer(p);
-}
-
+// Input and output frames of one size, packed as frei0r hands them over,
+// each on pages of its own (hosts align frames to at least 16 bytes); both
+// are written before timing, so that their pages are in.
 struct Frames {
   explicit Frames(FrameSize s)
-      : size(s), bytes(size_t{s.width} * s.height * 4), in(Allocate(bytes)), out(Allocate(bytes)) {
-    VxFillRandom(in.get(), bytes, 1);
-    std::memset(out.get(), 0, bytes);  // pages in before timing
+      : size(s),
+        bytes(size_t{s.width} * s.height * 4),
+        in(Packed(s)),
+        out(Packed(s)),
+        input_(reinterpret_cast<const uint32_t*>(in.data())),
+        output_(reinterpret_cast<uint32_t*>(out.data())) {
+    if (in.data() == nullptr || out.data() == nullptr) {
+      std::fprintf(stderr, "no pages for two %ux%u frames\n", s.width, s.height);
+      std::exit(1);
+    }
+    VxFillRandom(in.data(), bytes, 1);
   }
-  const uint32_t* input() const { return reinterpret_cast<const uint32_t*>(in.get()); }
-  uint32_t* output() const { return reinterpret_cast<uint32_t*>(out.get()); }
+  const uint32_t* input() const { return input_; }
+  uint32_t* output() const { return output_; }
   FrameSize size;
   size_t bytes;
-  Buffer in, out;
+  Frame in, out;
+
+ private:
+  static Frame Packed(FrameSize s) {
+    const auto width = static_cast<int32_t>(s.width);
+    return Frame::AtPageOffset(width, static_cast<int32_t>(s.height), 4, width * 4, 0, 0);
+  }
+  const uint32_t* input_;
+  uint32_t* output_;
 };
 
 struct Plugin {
@@ -96,8 +100,8 @@ bool KeepsRed(const Case& c) {
   const Frames& f = *c.frames;
   c.plugin->api.update(c.instance, 0.0, f.input(), f.output());
   for (size_t i = 0; i < f.bytes; i += 4) {
-    const uint8_t* in = f.in.get() + i;
-    const uint8_t* out = f.out.get() + i;
+    const uint8_t* in = f.in.data() + i;
+    const uint8_t* out = f.out.data() + i;
     if (out[0] != in[0] || out[1] != 0 || out[2] != 0 || out[3] != in[3]) {
       std::fprintf(stderr, "%s at %ux%u: pixel %zu is not red and alpha alone\n",
                    c.plugin->name.c_str(), f.size.width, f.size.height, i / 4);
@@ -125,7 +129,8 @@ std::string ChosenForm() {
 void RunOnce(const Case& c, double time) {
   const Frames& f = *c.frames;
   if (c.plugin == nullptr) {
-    c.copy(f.out.get(), f.in.get(), f.bytes);
+    c.copy(reinterpret_cast<uint8_t*>(f.output()), reinterpret_cast<const uint8_t*>(f.input()),
+           f.bytes);
   } else {
     c.plugin->api.update(c.instance, time, f.input(), f.output());
   }

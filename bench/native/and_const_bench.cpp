@@ -29,13 +29,12 @@
 #include "hostapi/frame_layout.h"
 #include "bench/native/per_byte.h"
 #include "imaging/streaming.h"
+#include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
 #include "bench/common/turns.h"
 #include "bench/common/vector_copy.h"
 
 namespace {
-
-constexpr size_t kAlignment = 64;  // a cache line: aligned rows start on one
 
 struct FrameSize {
   int32_t width;
@@ -43,7 +42,7 @@ struct FrameSize {
 };
 constexpr FrameSize kSizes[] = {{320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
 
-// Offset of the source from a cache-line start; the destination is always
+// Offset of the source from a page start; the destination is always
 // aligned, as a host's output buffer would be.
 constexpr size_t kUnalignedOffset = 1;
 
@@ -53,42 +52,32 @@ const uint8_t kEqualMask[3] = {0xFF, 0xFF, 0xFF};     // one-channel path
 const uint8_t kDistinctMask4[4] = {0xFF, 0x00, 0x00, 0xFF};
 const uint8_t kEqualMask4[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
-struct FreeDeleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-
-Buffer Allocate(size_t bytes) {
-  const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-  auto* p = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, rounded));
-  if (p == nullptr) {
-    std::fprintf(stderr, "out of memory for %zu bytes\n", bytes);
-    std::exit(1);
-  }
-  return Buffer(p);
-}
-
-// Source and destination frames of one size; the source starts at an offset
-// from an aligned allocation.
+// Source and destination frames of one size, each on pages of its own (so
+// aligned to a page, the widest alignment any form looks for); the source
+// starts `sourceOffset` bytes in. Both are written before timing, so that
+// their pages are in.
 struct Frames {
   Frames(int32_t w, int32_t h, size_t sourceOffset, int32_t pixelBytes = 3)
       : width(w),
         height(h),
         step(RowStep(pixelBytes, w)),
         bytes(static_cast<size_t>(step) * static_cast<size_t>(h)),
-        sourceBuffer(Allocate(bytes + sourceOffset)),
-        destination(Allocate(bytes)) {
-    uint8_t* s = sourceBuffer.get() + sourceOffset;
-    VxFillRandom(s, bytes, 1);
-    std::memset(destination.get(), 0, bytes);  // pages in before timing
-    source = s;
+        in(Frame::AtPageOffset(w, h, pixelBytes, step, sourceOffset, 0)),
+        out(Frame::AtPageOffset(w, h, pixelBytes, step, 0, 0)),
+        source(in.data()),
+        destination(out.data()) {
+    if (source == nullptr || destination == nullptr) {
+      std::fprintf(stderr, "no pages for two %dx%d frames\n", w, h);
+      std::exit(1);
+    }
+    VxFillRandom(in.data(), bytes, 1);
   }
   int32_t width, height, step;
   size_t bytes;
-  Buffer sourceBuffer;
-  Buffer destination;
-  const uint8_t* source = nullptr;
-  uint8_t* dst() const { return destination.get(); }
+  Frame in, out;
+  const uint8_t* source;
+  uint8_t* destination;
+  uint8_t* dst() const { return destination; }
 };
 
 Status RunOpenCv(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint8_t* dst,
