@@ -1,10 +1,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "effect/settings_dialog.h"
 #include "hostapi/host_interface.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
-#include "effect/settings_dialog.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <atomic>
 
-#include "imaging/and_const.h"
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_records.h"
+#include "imaging/and_const.h"
 #include "plugin/plug_in.h"
 
 int32_t PlugIn::Process(FrameDescriptor** inputs, FrameDescriptor** outputs, int32_t) {

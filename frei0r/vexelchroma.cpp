@@ -5,8 +5,8 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include "imaging/form_choice.h"
 #include "frei0r/instance.h"
+#include "imaging/form_choice.h"
 #include "version/vx_version.h"
 
 using vexelchroma::Instance;

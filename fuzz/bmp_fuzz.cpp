@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/vexelhost/bmp.h"
 #include "fuzz/finding.h"
-#include "tools/vexelhost/frames.h"
 #include "hostapi/frame_layout.h"
+#include "tools/vexelhost/bmp.h"
+#include "tools/vexelhost/frames.h"
 
 namespace {
 
@@ -65,13 +65,17 @@ Expected Judge(const uint8_t* d, size_t size) {
 
 void ExpectFrame(const char* what, const BmpImage& image, const Expected& e) {
   const FrameGeometry& g = image.layout.geometry;
-  const int64_t got[] = {g.width, g.height, static_cast<int64_t>(g.step),
-                         static_cast<int64_t>(g.packedRow), static_cast<int64_t>(g.bytes),
-                         static_cast<int64_t>(image.pixels.size()), image.layout.topDown};
-  const int64_t want[] = {e.width, e.rows, e.step, 3 * e.width, e.step * e.rows, e.step * e.rows,
-                          e.topDown};
-  static const char* const kNames[] = {"width",   "rows",        "row step", "packed row",
-                                       "bytes",   "pixel bytes", "top-down"};
+  const int64_t got[] = {g.width,
+                         g.height,
+                         static_cast<int64_t>(g.step),
+                         static_cast<int64_t>(g.packedRow),
+                         static_cast<int64_t>(g.bytes),
+                         static_cast<int64_t>(image.pixels.size()),
+                         image.layout.topDown};
+  const int64_t want[] = {e.width,         e.rows,          e.step,   3 * e.width,
+                          e.step * e.rows, e.step * e.rows, e.topDown};
+  static const char* const kNames[] = {"width", "rows",        "row step", "packed row",
+                                       "bytes", "pixel bytes", "top-down"};
   for (size_t i = 0; i < sizeof got / sizeof got[0]; ++i) {
     if (got[i] != want[i]) {
       Finding(std::string(what) + ": " + kNames[i] + ": expected " + std::to_string(want[i]) +
@@ -87,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BmpImage image;
   std::string problem;
   if (!Read(data, size, &image, &problem)) {
-    if (e.accepted) Finding("a valid " + std::to_string(e.width) + "x" + std::to_string(e.rows) +
-                            " BMP was refused: " + problem);
+    if (e.accepted)
+      Finding("a valid " + std::to_string(e.width) + "x" + std::to_string(e.rows) +
+              " BMP was refused: " + problem);
     ExpectOneLine("refusal", problem);
     return 0;
   }

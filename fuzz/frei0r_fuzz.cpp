@@ -51,8 +51,8 @@ void CheckFrame(const uint8_t* in, const uint8_t* out, uint64_t pixels, int chan
     const uint64_t k = i % 4;
     const uint8_t want = (k == 3 || k == static_cast<uint64_t>(channel)) ? in[i] : 0;
     if (out[i] != want) {
-      Finding("channel " + std::to_string(channel) + ", pixel " + std::to_string(i / 4) +
-              " byte " + std::to_string(k) + ": expected " + std::to_string(want) + ", got " +
+      Finding("channel " + std::to_string(channel) + ", pixel " + std::to_string(i / 4) + " byte " +
+              std::to_string(k) + ": expected " + std::to_string(want) + ", got " +
               std::to_string(out[i]));
     }
   }
@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   // Small sizes most of the time, so that frames get updated.
   const bool small = in.ConsumeBool();
-  const unsigned width = small ? in.ConsumeIntegralInRange<unsigned>(0, 300)
-                               : in.ConsumeIntegral<unsigned>();
-  const unsigned height = small ? in.ConsumeIntegralInRange<unsigned>(0, 300)
-                                : in.ConsumeIntegral<unsigned>();
+  const unsigned width =
+      small ? in.ConsumeIntegralInRange<unsigned>(0, 300) : in.ConsumeIntegral<unsigned>();
+  const unsigned height =
+      small ? in.ConsumeIntegralInRange<unsigned>(0, 300) : in.ConsumeIntegral<unsigned>();
   const uint64_t pixels = uint64_t{width} * height;
   f0r_instance_t instance = f0r_construct(width, height);
   const bool taken = pixels != 0 && pixels <= kMaxPixels;
@@ -116,8 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint64_t bits = in.ConsumeIntegral<uint64_t>();
         if (in.ConsumeBool()) {
           // The values that matter, exactly: ties, limits, infinities, NaN.
-          static const double kValues[] = {0.25, 0.75, 0.5, 0, -0.0, 1, INFINITY, -INFINITY,
-                                           NAN,  0.24999999999999997, 0.7499999999999999, 1e308};
+          static const double kValues[] = {0.25,
+                                           0.75,
+                                           0.5,
+                                           0,
+                                           -0.0,
+                                           1,
+                                           INFINITY,
+                                           -INFINITY,
+                                           NAN,
+                                           0.24999999999999997,
+                                           0.7499999999999999,
+                                           1e308};
           std::memcpy(&bits, &kValues[bits % (sizeof kValues / sizeof kValues[0])], sizeof bits);
         }
         double value;

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t channel = -1;
   std::string problem;
   const bool ok = ParseState(data, size, &channel, &problem);
-  const bool valid = size == kStateBytes && data[1] == 0 && data[2] == 0 && data[3] == 0 &&
-                     data[0] <= 2;
+  const bool valid =
+      size == kStateBytes && data[1] == 0 && data[2] == 0 && data[3] == 0 && data[0] <= 2;
   if (ok != valid) {
     Finding(std::string(valid ? "refused" : "accepted") + " " + std::to_string(size) +
             " bytes starting " + std::to_string(size != 0 ? data[0] : -1) + ": " + problem);

@@ -76,10 +76,10 @@ Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uin
                       int32_t dstStep, int32_t width, int32_t height);
 
 // SSE2 forms that join rows with no gap between them, in both images, into
-// one long row, with the first SSE2 form's instructions and alignment steps. "Sized" picks its stores by the image's size: larger than
-// StreamingThreshold() bytes non-temporal stores, else ordinary ones;
-// "Cached" always uses ordinary stores, "Streamed" always non-temporal ones.
-// The three-byte kernel takes equal constant bytes itself, as the AVX2 one does.
+// one long row, with the first SSE2 form's instructions and alignment steps. "Sized" picks its
+// stores by the image's size: larger than StreamingThreshold() bytes non-temporal stores, else
+// ordinary ones; "Cached" always uses ordinary stores, "Streamed" always non-temporal ones. The
+// three-byte kernel takes equal constant bytes itself, as the AVX2 one does.
 Status AndConstC3Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 Status AndConstC3Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,

@@ -47,7 +47,7 @@ void EndLifetime(const QVEffect* effect, uint32_t flags) {
 void* QVEffect::operator new(std::size_t size) noexcept {
   // A nothrow_t of its own: the std::nothrow object lives in the C++
   // runtime, which the plug-in does not link.
-  void* block = ::operator new(kFront + size, std::nothrow_t{});
+  void* block = ::operator new (kFront + size, std::nothrow_t{});
   if (block == nullptr) return nullptr;
   new (block) EffectLifetime{{0}};
   return static_cast<uint8_t*>(block) + kFront;

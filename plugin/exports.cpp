@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "effect/settings_dialog.h"
-#include "plugin/effect_name.h"
 #include "hostapi/host_interface.h"
+#include "plugin/effect_name.h"
 #include "plugin/module.h"
 #include "plugin/plug_in.h"
 

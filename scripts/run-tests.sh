@@ -136,6 +136,7 @@ done
 # The summary: one line per tree from the end of its log.
 echo
 failed=()
+all_passed=0 all_failed=0 all_skipped=0
 for name in "${names[@]}"; do
   log=$logs/$name.log
   result=passed
@@ -144,6 +145,13 @@ for name in "${names[@]}"; do
     failed+=("$name")
   fi
   tests=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
+  if [[ $tests =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    # ctest counts a skipped test among the passed ones and lists it apart.
+    skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
+    all_failed=$((all_failed + BASH_REMATCH[1]))
+    all_skipped=$((all_skipped + skipped))
+    all_passed=$((all_passed + BASH_REMATCH[2] - BASH_REMATCH[1] - skipped))
+  fi
   times=$(sed -n 's/^== [^:]*: \(build .*\)/\1/p' "$log" | tail -n 1)
   printf '%-11s %-6s  %-50s %s\n' "$name" "$result" "${tests:-(no tests ran)}" "$times"
 done
@@ -156,4 +164,7 @@ for name in "${failed[@]}"; do
   grep -vE '^\[[0-9]+/[0-9]+\] |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed |^ +Start +[0-9]+: ' \
     "$logs/$name.log"
 done
+# The whole run's count, in the plain form that tools read.
+echo
+echo "tests: $all_passed passed, $all_failed failed, $all_skipped skipped"
 [ ${#failed[@]} -eq 0 ]

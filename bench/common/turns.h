@@ -34,8 +34,8 @@ struct Method {
 };
 
 struct Case {
-  std::string group;  // what kind of frame: "c3", "c4", "process", "frei0r", ...
-  std::string size;   // "WxH"
+  std::string group;   // what kind of frame: "c3", "c4", "process", "frei0r", ...
+  std::string size;    // "WxH"
   std::string source;  // "aligned" or "unaligned"
   std::string mask;    // "distinct", "equal" or "none" (the copies)
   double frameBytes;

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/turns.h"
+#include "bench/common/vector_copy.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
 #include "imaging/streaming.h"
-#include "tests/support/frei0r_loader.h"
 #include "tests/support/frames.h"
+#include "tests/support/frei0r_loader.h"
 #include "tests/support/random_bytes.h"
-#include "bench/common/turns.h"
-#include "bench/common/vector_copy.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct Plugin {
 };
 
 struct Case {
-  std::string method;  // "memcpy", "copy" or a plug-in's name
+  std::string method;                // "memcpy", "copy" or a plug-in's name
   vector_copy::Copy copy = nullptr;  // the copies'
   const Plugin* plugin = nullptr;
   f0r_instance_t instance = nullptr;
@@ -205,8 +205,11 @@ int main(int argc, char** argv) {
                        }});
     }
     if (good) {
-      const turns::Case where{"frei0r", std::to_string(size.width) + "x" + std::to_string(size.height),
-                              "aligned", "distinct", static_cast<double>(frames[0]->bytes),
+      const turns::Case where{"frei0r",
+                              std::to_string(size.width) + "x" + std::to_string(size.height),
+                              "aligned",
+                              "distinct",
+                              static_cast<double>(frames[0]->bytes),
                               frames.size()};
       turns::Measure(timed, where, static_cast<size_t>(turnCount));
     }

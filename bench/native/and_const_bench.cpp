@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/turns.h"
+#include "bench/common/vector_copy.h"
+#include "bench/native/per_byte.h"
+#include "hostapi/frame_layout.h"
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "hostapi/frame_layout.h"
-#include "bench/native/per_byte.h"
 #include "imaging/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
-#include "bench/common/turns.h"
-#include "bench/common/vector_copy.h"
 
 namespace {
 

@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/turns.h"
+#include "bench/common/vector_copy.h"
+#include "bench/win32/forced_forms.h"
+#include "hostapi/frame_layout.h"
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
 #include "imaging/cpu_probes.h"
-#include "bench/win32/forced_forms.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "hostapi/frame_layout.h"
 #include "imaging/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
-#include "bench/common/turns.h"
-#include "bench/common/vector_copy.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct FrameSize {
   int32_t height;
 };
 // Frames of a few pixels time the call; then frames in L1, L2, L3 and memory.
-constexpr FrameSize kSizes[] = {{16, 1},    {64, 1},    {320, 10},   {160, 120},  {1280, 40},
+constexpr FrameSize kSizes[] = {{16, 1},    {64, 1},    {320, 10},    {160, 120},  {1280, 40},
                                 {320, 240}, {640, 480}, {1920, 1080}, {3840, 2160}};
 constexpr size_t kUnalignedOffset = 1;  // source only; the output stays page-aligned
 
@@ -118,8 +118,8 @@ std::vector<Method> Methods(const std::vector<Effect>& effects) {
   methods.push_back({"dispatch", nullptr, AndConstC3});
   for (const FormEntry& form : kForms) {
     if (Provides(features, form.needs)) {
-      methods.push_back({std::string(form.name) + "-direct", nullptr,
-                         AndConstC3Variants[form.variant]});
+      methods.push_back(
+          {std::string(form.name) + "-direct", nullptr, AndConstC3Variants[form.variant]});
     }
   }
   return methods;
@@ -217,8 +217,7 @@ int main(int argc, char** argv) {
       placementCount = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else if (arg == "--sizes" && i + 1 < argc && !(sizes = ParseSizes(argv[++i])).empty()) {
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--smoke] [--turns N] [--placements N] [--sizes WxH,...]\n",
+      std::fprintf(stderr, "usage: %s [--smoke] [--turns N] [--placements N] [--sizes WxH,...]\n",
                    argv[0]);
       return 2;
     }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/fake_host.h"
 #include "plugin/effect_layout.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/fake_host.h"
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
 

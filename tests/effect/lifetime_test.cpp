@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/dialog_world.h"
 #include "plugin/effect_lifetime.h"
 #include "plugin/plug_in.h"
-#include "tests/support/teardown_cases.h"
 #include "tests/support/allocation_watch.h"
+#include "tests/support/dialog_world.h"
+#include "tests/support/teardown_cases.h"
 
 #include "plugin/module.h"
 

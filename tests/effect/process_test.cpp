@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "tests/support/fake_host.h"
 #include "hostapi/frame_layout.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/frames.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
+#include "imaging/streaming.h"
 #include "tests/imaging/forced_form.h"
 #include "tests/imaging/forms.h"
-#include "imaging/streaming.h"
 #include "tests/support/guarded_pages.h"
 #include "tests/support/random_bytes.h"
 
@@ -308,11 +308,13 @@ TEST_P(Forms, RefuseBadArgumentsTouchingNothing) {
   }
 }
 
+// The three- and four-byte forms alone: one-byte rows of any width fit.
+class MultiBytePixels : public Forms {};
+
 // Rows whose byte count does not fit 32 bits. Three equal bytes go to the
 // one-channel checks with width * 3 bytes, which refuse a negative count;
-// four-byte forms refuse such a width whatever the constant. One-byte rows
-// of any width fit.
-TEST_P(Forms, RefuseAWidthPastTheRange) {
+// four-byte forms refuse such a width whatever the constant.
+TEST_P(MultiBytePixels, RefuseAWidthPastTheRange) {
   struct Case {
     int32_t pixelBytes;
     int32_t width;
@@ -325,7 +327,6 @@ TEST_P(Forms, RefuseAWidthPastTheRange) {
       {4, kMaxWidthC4 + 1, k[2]},
       {4, INT32_MAX, k[7]},
   };
-  if (PixelBytes() == 1) GTEST_SKIP() << "no one-byte row is past the range";
   for (const Case& c : cases) {
     if (c.pixelBytes != PixelBytes()) continue;
     uint8_t src[16] = {}, dst[16];
@@ -489,5 +490,7 @@ std::string FormName(const ::testing::TestParamInfo<Form>& info) { return info.p
 INSTANTIATE_TEST_SUITE_P(AndConstC3, Forms, ::testing::ValuesIn(AllC3Forms()), FormName);
 INSTANTIATE_TEST_SUITE_P(AndConstC4, Forms, ::testing::ValuesIn(AllC4Forms()), FormName);
 INSTANTIATE_TEST_SUITE_P(AndConstC1, Forms, ::testing::ValuesIn(AllC1Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(AndConstC3, MultiBytePixels, ::testing::ValuesIn(AllC3Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(AndConstC4, MultiBytePixels, ::testing::ValuesIn(AllC4Forms()), FormName);
 
 }  // namespace

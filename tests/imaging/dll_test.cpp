@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "imaging/and_const_dispatch.h"
-#include "tests/imaging/call_shifted.h"
-#include "imaging/form_choice.h"
-#include "tests/imaging/forms.h"
 #include "hostapi/frame_layout.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/plugin_module.h"
+#include "imaging/and_const_dispatch.h"
+#include "imaging/form_choice.h"
+#include "tests/imaging/call_shifted.h"
+#include "tests/imaging/forms.h"
 
 namespace {
 

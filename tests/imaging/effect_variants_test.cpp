@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "imaging/and_const_dispatch.h"
-#include "tests/imaging/call_shifted.h"
 #include "imaging/cpu_probes.h"
-#include "tests/imaging/forced_form.h"
 #include "imaging/form_table.h"
-#include "tests/imaging/forms.h"
 #include "plugin/effect_layout.h"
 #include "plugin/plug_in.h"
+#include "tests/imaging/call_shifted.h"
+#include "tests/imaging/forced_form.h"
+#include "tests/imaging/forms.h"
 
 extern "C" QVEffect* __stdcall LoadEffect(HostCallback, int32_t, HWND);
 

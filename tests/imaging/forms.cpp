@@ -2,9 +2,9 @@
 
 #include <sstream>
 
+#include "hostapi/frame_layout.h"
 #include "imaging/and_const_dispatch.h"
 #include "imaging/form_choice.h"
-#include "hostapi/frame_layout.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "imaging/and_const_dispatch.h"
 #include "imaging/cpu_probes.h"
-#include "tests/imaging/forced_form.h"
 #include "imaging/form_choice.h"
 #include "imaging/streaming.h"
+#include "tests/imaging/forced_form.h"
 
 namespace {
 

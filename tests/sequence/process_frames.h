@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/frames.h"
 #include "tests/sequence/random.h"
+#include "tests/support/frames.h"
 
 class ProcessFrames {
  public:

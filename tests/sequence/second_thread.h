@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tests/support/fake_host.h"
 #include "tests/sequence/random.h"
+#include "tests/support/fake_host.h"
 
 class SecondThread {
  public:

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "tests/sequence/call_frames.h"
-#include "tests/support/dialog_world.h"
-#include "tests/support/fake_host.h"
 #include "tests/sequence/random.h"
 #include "tests/sequence/second_thread.h"
 #include "tests/sequence/slot_models.h"
-#include "tests/support/teardown_cases.h"
+#include "tests/support/dialog_world.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/guarded_pages.h"
+#include "tests/support/teardown_cases.h"
 
 struct RunCounts {
   int mainCalls = 0;    // calls into the DLL from the dialog's thread, handlers' included

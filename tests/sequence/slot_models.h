@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/sequence/call_frames.h"
-#include "tests/support/fake_host.h"
 #include "tests/sequence/random.h"
+#include "tests/support/fake_host.h"
 
 // A live object as the run knows it.
 struct Live {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_host.h"
 #include "hostapi/dialog_ids.h"
+#include "tests/support/fake_host.h"
 
 constexpr WORD kItalianItaly = MAKELANGID(LANG_ITALIAN, SUBLANG_ITALIAN);  // 1040
 

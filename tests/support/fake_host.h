@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/host_calls.h"
 #include "hostapi/host_interface.h"
 #include "hostkit/plugin_module.h"
+#include "tests/support/host_calls.h"
 
 struct RecordedMessage {
   const void* effect;

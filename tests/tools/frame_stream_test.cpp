@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/random_bytes.h"
 #include "tools/vexelhost/frame_stream.h"
 #include "tools/vexelhost/frames.h"
-#include "tests/support/random_bytes.h"
 
 namespace {
 

@@ -136,8 +136,8 @@ bool ReadFrame(const FrameGeometry& g, HANDLE input, uint8_t* frame, size_t have
 // Reads and processes frames, handing each to the writer, until the input
 // ends or the output fails; the end the reading side saw goes into `r`.
 void ReadFrames(const FrameGeometry& g, HANDLE input, Writer& w, size_t depth,
-                const std::function<void(uint8_t* frame)>& process,
-                std::vector<uint8_t*>& buffers, StreamResult* r) {
+                const std::function<void(uint8_t* frame)>& process, std::vector<uint8_t*>& buffers,
+                StreamResult* r) {
   const size_t packedBytes = g.packedRow * static_cast<size_t>(g.height);
   for (uint64_t number = 1;; ++number) {
     uint8_t* frame = nullptr;
