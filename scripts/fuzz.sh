@@ -34,9 +34,12 @@ for log in "$root"/build/native/fuzz/*_corpus.log; do
     "${seed:-?}" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
 done
 
-# Their whole output, which names the seeds they ran.
+# The Windows tree's, with their whole output, which names every seed they
+# ran, from a start of FUZZ_SEED, else drawn here and printed.
 if labelled "$root/build/win32"; then
-  "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
+  start=${VX_FUZZ_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
+  echo "Windows tree's fuzz tests from VX_FUZZ_SEED=$start"
+  VX_FUZZ_SEED=$start "$root/scripts/with-display.sh" "$root/build/win32/wineprefix" \
     ctest --test-dir "$root/build/win32" -L fuzz -j "$jobs" -V --timeout "$limit" || status=1
 fi
 

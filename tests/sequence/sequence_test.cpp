@@ -2,8 +2,9 @@
 // it starts. The fixed seeds always run, VX_SEQUENCE_CALLS calls each (3000
 // unless set), so that every run of the tests takes the same seeds. New
 // seeds follow only for a given time: VX_SEQUENCE_SECONDS, or
-// VX_FUZZ_SECONDS, which make fuzz sets. With VX_SEQUENCE_SEED that one seed
-// runs instead of the fixed ones, replaying its calls.
+// VX_FUZZ_SECONDS, which make fuzz sets, from VX_FUZZ_SEED (make fuzz draws
+// one), else from the seed after the fixed ones. With VX_SEQUENCE_SEED that
+// one seed runs instead of the fixed ones, replaying its calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "tests/sequence/random.h"
 #include "tests/sequence/sequence_run.h"
@@ -112,9 +114,9 @@ TEST_F(Sequence, NewSeedsForAGivenTime) {
     return;
   }
   const auto until = Clock::now() + std::chrono::seconds(seconds);
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  uint64_t seed = Random(static_cast<uint64_t>(now.QuadPart) ^ GetCurrentProcessId()).Next();
+  const uint64_t start = Number("VX_FUZZ_SEED", kSeeds[std::size(kSeeds) - 1] + 1);
+  std::printf("new seeds from VX_FUZZ_SEED=%llu\n", static_cast<unsigned long long>(start));
+  uint64_t seed = Random(start).Next();
   while (Clock::now() < until && RunSeed(seed, until)) seed = Random(seed).Next();
 }
 
