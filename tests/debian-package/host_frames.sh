@@ -1,8 +1,7 @@
 # Sourced by the tests that run the filter in its hosts as installed: the
 # lock on the system's package, and one frame through ffmpeg, GStreamer or
 # MLT against lutrgb's. Uses the caller's fail(); works in the current folder.
-. "$(dirname "${BASH_SOURCE[0]}")/../frei0r/rgba_frames.sh"  # make_input, lut_for
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../frei0r/rgba_frames.sh"  # ff, make_input, lut_for
 
 # package_lock: held until the caller ends. The tests that install the
 # package, or must know that no other tree does meanwhile, take it; ctest

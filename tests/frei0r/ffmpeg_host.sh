@@ -5,14 +5,13 @@
 # The width is a multiple of 16: this ffmpeg pads RGBA rows to 64 bytes and
 # frei0r has no row step (docs/frei0r.md, "Frame widths in ffmpeg").
 set -uo pipefail
-. "$(dirname "$0")/rgba_frames.sh"  # make_input, lut_for
+. "$(dirname "$0")/rgba_frames.sh"  # ff, make_input, lut_for
 plugin_dir=$1 work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export FREI0R_PATH=$plugin_dir
 
 size=336x181 frames=12
 . "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
 # Frame lines only: the header names the filter graph's source.
 frame_sums() { grep -v '^#' "$1"; }

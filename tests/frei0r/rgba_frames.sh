@@ -1,5 +1,7 @@
 # Sourced by the frei0r host tests: the RGBA input clip and lutrgb's answer.
-# Needs ff() (ffmpeg with the caller's options) defined by the caller.
+
+# ff ARGS...: ffmpeg quiet, never asking, overwriting its output.
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 
 # make_input SIZE FRAMES FILE: raw RGBA frames from ffmpeg's test source, so
 # that no path converts them; alpha varies over pixels and frames so that
