@@ -41,16 +41,22 @@ done
 
 # MLT's source, which the Windows editors' folder test builds for MinGW
 # (apt-get source in the build tree): a deb-src entry for the system's own
-# release, in a file of its own, only when no deb-src names that release.
+# release, in a file of its own, only when no deb-src names that release;
+# its index fetched when it is not there yet.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 src_list=/etc/apt/sources.list.d/vexelchroma-deb-src.sources
-need_src=0
-if [ -n "$codename" ] && ! apt-get indextargets --format '$(RELEASE)' 'Identifier: Sources' 2>/dev/null |
-    grep -qx "$codename"; then
+need_src=0 need_update=0
+if [ -n "$codename" ]; then
   need_src=1
+  while read -r release index; do
+    [ "$release" = "$codename" ] || continue
+    need_src=0 need_update=1
+    if compgen -G "$index*" >/dev/null; then need_update=0; break; fi
+  done < <(apt-get indextargets --format '$(RELEASE) $(FILENAME)' 'Identifier: Sources' 2>/dev/null)
 fi
 
-if [ "$need_i386" -eq 0 ] && [ "${#missing[@]}" -eq 0 ] && [ "$need_src" -eq 0 ]; then
+if [ "$need_i386" -eq 0 ] && [ "${#missing[@]}" -eq 0 ] && [ "$need_src" -eq 0 ] &&
+   [ "$need_update" -eq 0 ]; then
   exit 0
 fi
 
