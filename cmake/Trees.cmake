@@ -27,8 +27,10 @@ set(VX_TREE ${default_tree} CACHE STRING "The build tree: what it builds (cmake/
 vx_tree(win32 SETUP Win32 PRODUCTS imaging plugin hostkit tools
               TESTS tests SUBJECTS support imaging effect dialog sequence hostkit tools release
               BENCHES bench/win32 bench/pipe)
-# The 64-bit Windows frei0r plug-in for the editors, tested under Wine.
-vx_tree(win64 SETUP Win64 PRODUCTS imaging frei0r TESTS tests SUBJECTS support frei0r release)
+# The 64-bit Windows frei0r plug-in for the editors, tested under Wine, in
+# MLT built for Windows too.
+vx_tree(win64 SETUP Win64 PRODUCTS imaging frei0r TESTS tests
+              SUBJECTS support frei0r mlt-windows release)
 # The image primitives and the frei0r plug-in under the sanitizers, the
 # portable host code, the fuzzers.
 vx_tree(native SETUP Native PRODUCTS imaging frei0r TESTS tools tests fuzz

@@ -2,10 +2,10 @@
 # Writes the Windows package of the editors' frei0r plug-in from a built win64
 # tree:
 #   scripts/dist-win64.sh BUILD_DIR OUT_DIR VERSION EPOCH
-# gives OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip, laid out as the folder
-# that holds an editor's program is (Shotcut's install folder, Kdenlive's
-# bin folder): lib/frei0r-1/vexelchroma.dll, Shotcut's
-# share/shotcut/qml/filters/vexelchroma/, Kdenlive's data/kdenlive/effects/,
+# gives OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip, laid out as the editors'
+# install folders are, each file at its path under them:
+# lib/frei0r-1/vexelchroma.dll, Shotcut's share/shotcut/qml/filters/vexelchroma/,
+# Kdenlive's bin/data/kdenlive/effects/,
 # with README.txt, LICENSE, vexelchroma.dll.debug and SHA256SUMS. Members in a
 # fixed order, each with the time EPOCH. scripts/dist.sh calls it with the
 # other packages' version and time.
@@ -22,7 +22,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dll=lib/frei0r-1/vexelchroma.dll
 shotcut=share/shotcut/qml/filters/vexelchroma
-kdenlive=data/kdenlive/effects/frei0r_vexelchroma.xml
+kdenlive=bin/data/kdenlive/effects/frei0r_vexelchroma.xml
 mkdir -p "$stage/lib/frei0r-1" "$stage/$shotcut" "$stage/$(dirname "$kdenlive")"
 
 sed "s/@VERSION@/$version/g" "$root/packaging/win64/README.txt" | crlf >"$stage/README.txt"

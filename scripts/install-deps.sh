@@ -39,8 +39,41 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "$need_i386" -eq 0 ] && [ "${#missing[@]}" -eq 0 ]; then
+# MLT's source, which the Windows editors' folder test builds for MinGW
+# (apt-get source in the build tree): a deb-src entry for the system's own
+# release, in a file of its own, only when no deb-src names that release;
+# its index fetched when it is not there yet.
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+src_list=/etc/apt/sources.list.d/vexelchroma-deb-src.sources
+need_src=0 need_update=0
+if [ -n "$codename" ]; then
+  need_src=1
+  while read -r release index; do
+    [ "$release" = "$codename" ] || continue
+    need_src=0 need_update=1
+    if compgen -G "$index*" >/dev/null; then need_update=0; break; fi
+  done < <(apt-get indextargets --format '$(RELEASE) $(FILENAME)' 'Identifier: Sources' 2>/dev/null)
+fi
+
+if [ "$need_i386" -eq 0 ] && [ "${#missing[@]}" -eq 0 ] && [ "$need_src" -eq 0 ] &&
+   [ "$need_update" -eq 0 ]; then
   exit 0
+fi
+
+if [ "$need_src" -eq 1 ]; then
+  # The same archive as the release's binary packages.
+  uri=$(apt-get indextargets --format '$(REPO_URI)' 'Identifier: Packages' "Release: $codename" \
+          'Component: main' | head -n 1)
+  echo "install-deps: adding source packages of $codename ($src_list)"
+  {
+    echo "Types: deb-src"
+    echo "URIs: ${uri:-http://deb.debian.org/debian/}"
+    echo "Suites: $codename"
+    echo "Components: main"
+    if [ -f /usr/share/keyrings/debian-archive-keyring.gpg ]; then
+      echo "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg"
+    fi
+  } | "${sudo[@]}" tee "$src_list" >/dev/null
 fi
 
 if [ "$need_i386" -eq 1 ]; then
@@ -48,7 +81,7 @@ if [ "$need_i386" -eq 1 ]; then
   "${sudo[@]}" dpkg --add-architecture i386
 fi
 
-echo "install-deps: installing ${missing[*]}"
+if [ "${#missing[@]}" -gt 0 ]; then echo "install-deps: installing ${missing[*]}"; fi
 export DEBIAN_FRONTEND=noninteractive
 # Each run logs to a file of its own, kept only when something failed.
 log=$(mktemp --tmpdir install-deps.XXXXXX.log)

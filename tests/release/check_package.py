@@ -26,18 +26,18 @@ def win32_layout(build, source):
 
 
 def win64_layout(build, source):
-    """The folder of an editor's program: Shotcut's panel as the repository has it."""
+    """The editors' install folders: Shotcut's panel as the repository has it."""
     panel = source / SHOTCUT_PANEL
     shotcut = {f"share/shotcut/qml/filters/vexelchroma/{p.relative_to(panel).as_posix()}": p
                for p in panel.rglob("*") if p.is_file()}
     same = {"lib/frei0r-1/vexelchroma.dll": build / "vexelchroma.dll",
             **dict(sorted(shotcut.items())),
-            "data/kdenlive/effects/frei0r_vexelchroma.xml": source / KDENLIVE_PANEL,
+            "bin/data/kdenlive/effects/frei0r_vexelchroma.xml": source / KDENLIVE_PANEL,
             "vexelchroma.dll.debug": build / "vexelchroma.dll.debug"}
     # Where each file goes, as Windows writes the folders; Shotcut's panel
     # goes as one folder, whatever it holds.
     folders = ["lib\\frei0r-1", "share\\shotcut\\qml\\filters\\vexelchroma",
-               "data\\kdenlive\\effects"]
+               "bin\\data\\kdenlive\\effects"]
     return "frei0r-win64", ["README.txt", "LICENSE", *same, "SHA256SUMS"], same, folders
 
 
