@@ -16,7 +16,7 @@ if ! (cd "$download" && apt-get source --download-only mlt >apt.log 2>&1); then
   exit 1
 fi
 dsc=$(find "$download" -maxdepth 1 -name 'mlt_*.dsc' | head -n 1)
-if ! dpkg-source --no-check -x "$dsc" "$dir.tmp" >"$download/dpkg-source.log" 2>&1; then
+if ! dpkg-source -x "$dsc" "$dir.tmp" >"$download/dpkg-source.log" 2>&1; then
   echo "mlt_source: dpkg-source -x $dsc failed:" >&2
   cat "$download/dpkg-source.log" >&2
   rm -rf "$dir.tmp"
