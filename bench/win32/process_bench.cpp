@@ -35,7 +35,7 @@ namespace {
 using bench::FramePair;
 using bench::FrameSize;
 
-// Frames of a few pixels time the call; then frames in L1, L2, L3 and memory.
+// Before kFrameSizes: frames of a few pixels, which time the call, and frames in L1 and L2.
 constexpr FrameSize kCallSizes[] = {{16, 1}, {64, 1}, {320, 10}, {160, 120}, {1280, 40}};
 
 const uint8_t kRedMask[3] = {0x00, 0x00, 0xFF};  // what Process builds for red
