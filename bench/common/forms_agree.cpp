@@ -5,24 +5,8 @@
 
 #include "bench/common/harness.h"
 #include "hostapi/frame_layout.h"
-#include "imaging/and_const_dispatch.h"
-#include "imaging/form_choice.h"
 
 namespace bench {
-
-std::vector<Form> FormsHere(int32_t pixelBytes) {
-  const ProcessorFeatures features = ThisProcessorFeatures();
-  std::vector<Form> forms;
-  for (const FormEntry& entry : kForms) {
-    if (!Provides(features, entry.needs)) continue;
-    if (pixelBytes == 3) {
-      forms.push_back({entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]});
-    } else if (entry.c4 != nullptr) {
-      forms.push_back({entry.name, 4, entry.needs, entry.c4});
-    }
-  }
-  return forms;
-}
 
 bool FormsAgree(const std::vector<Form>& forms, const std::vector<const uint8_t*>& masks) {
   const FrameSize sizes[] = {{67, 5}, {33, 3}, {320, 4}};

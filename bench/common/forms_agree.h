@@ -11,11 +11,6 @@
 
 namespace bench {
 
-// The forms of kForms this processor runs, over pixels of `pixelBytes`
-// bytes (3: each form's dispatch entry; 4: the forms that have a four-byte
-// entry), named as the table names them.
-std::vector<Form> FormsHere(int32_t pixelBytes);
-
 // Each form against the portable one with each mask (pixelBytes bytes),
 // source aligned and one byte past; false, with what differed on stderr,
 // when any disagrees.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hostapi/frame_layout.h"
+#include "imaging/and_const_dispatch.h"
 #include "imaging/form_choice.h"
 #include "imaging/streaming.h"
 #include "tests/support/random_bytes.h"
@@ -149,6 +150,20 @@ void MeasureCase(const std::string& group, FrameSize size, size_t sourceOffset,
                       static_cast<double>(placements[0]->bytes()),
                       placements.size()};
   turns::Measure(timed, c, turnCount);
+}
+
+std::vector<Form> FormsHere(int32_t pixelBytes) {
+  const ProcessorFeatures features = ThisProcessorFeatures();
+  std::vector<Form> forms;
+  for (const FormEntry& entry : kForms) {
+    if (!Provides(features, entry.needs)) continue;
+    if (pixelBytes == 3) {
+      forms.push_back({entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]});
+    } else if (entry.c4 != nullptr) {
+      forms.push_back({entry.name, 4, entry.needs, entry.c4});
+    }
+  }
+  return forms;
 }
 
 const char* SelectedForm() {

@@ -1,6 +1,7 @@
 // What every bench shares beside its timing (turns.h): the frame sizes, the
 // command line, the pairs of frames a case takes turns over, the copies that
-// set the limit and the "#" context lines.
+// set the limit, the forms of the table this processor runs and the "#"
+// context lines.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "bench/common/turns.h"
 #include "bench/common/vector_copy.h"
+#include "tests/imaging/forms.h"
 #include "tests/support/frames.h"
 
 namespace bench {
@@ -98,6 +100,11 @@ struct Timed {
 void MeasureCase(const std::string& group, FrameSize size, size_t sourceOffset,
                  const std::string& mask, Placements& placements, const std::vector<Timed>& methods,
                  size_t turnCount);
+
+// The forms of kForms this processor runs, over pixels of `pixelBytes`
+// bytes (3: each form's dispatch entry; 4: the forms that have a four-byte
+// entry), named as the table names them.
+std::vector<Form> FormsHere(int32_t pixelBytes);
 
 // The form the library's attach code picks here, the switch included: the
 // same choice from the same code, linked into the bench.
