@@ -53,7 +53,7 @@ dist: win32 frei0r win64
 demo:
 	@scripts/demo.sh
 
-# Both benchmarks, then docs/benchmarks.md and docs/benchmarks.png.
+# Every benchmark (scripts/bench.sh), then docs/benchmarks.md and docs/benchmarks.png.
 bench:
 	@scripts/bench.sh
 

@@ -26,7 +26,7 @@ set(VX_TREE ${default_tree} CACHE STRING "The build tree: what it builds (cmake/
 # The 32-bit Windows DLL, its tools and its tests under Wine.
 vx_tree(win32 SETUP Win32 PRODUCTS imaging plugin hostkit tools
               TESTS tests SUBJECTS support imaging effect dialog sequence hostkit tools release
-              BENCHES bench/win32 bench/pipe)
+              BENCHES bench/common bench/win32 bench/pipe)
 # The 64-bit Windows frei0r plug-in for the editors, tested under Wine, in
 # MLT built for Windows too.
 vx_tree(win64 SETUP Win64 PRODUCTS imaging frei0r TESTS tests
@@ -35,7 +35,7 @@ vx_tree(win64 SETUP Win64 PRODUCTS imaging frei0r TESTS tests
 # portable host code, the fuzzers.
 vx_tree(native SETUP Native PRODUCTS imaging frei0r TESTS tools tests fuzz
                SUBJECTS support imaging effect frei0r tools
-               BENCHES bench/native bench/pipe bench/frei0r)
+               BENCHES bench/common bench/native bench/pipe bench/frei0r)
 # The frei0r plug-in as shipped, in its hosts and package.
 vx_tree(frei0r SETUP Native PRODUCTS imaging frei0r
                TESTS tests SUBJECTS support frei0r debian-package editors)

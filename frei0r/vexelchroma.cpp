@@ -13,7 +13,7 @@ using vexelchroma::Instance;
 
 namespace {
 
-// Written once, by f0r_init, before the host makes any instance; only read
+// Set by f0r_init alone, before the host makes any instance; only read
 // after that. The portable form until then, for a host that skips f0r_init.
 AndConstC4Form form = AndConstC4Portable;
 

@@ -3,9 +3,9 @@
 
 Usage: bench-report.py RESULTS_DIR
 
-RESULTS_DIR holds what scripts/bench.sh leaves there: context.txt, win32.csv
-and native.csv (the benches' quick turns, bench/common/turns.h), and where
-they ran frei0r.csv, pipe.csv and profile.csv. Every method and form name
+RESULTS_DIR holds what scripts/bench.sh leaves there: context.txt and
+native.csv (the benches' quick turns, bench/common/turns.h), and where they
+ran win32.csv, frei0r.csv, pipe.csv and profile.csv. Every method and form name
 comes from those files: the benches say what they timed.
 
 A figure is a method's ratio to the machine's limit, the faster of memcpy and
@@ -163,15 +163,25 @@ def main():
     res = Path(sys.argv[1]).resolve()
     md, png = ROOT / "docs" / "benchmarks.md", ROOT / "docs" / "benchmarks.png"
     ctx = fields((res / "context.txt").read_text().splitlines(), "")
-    win32 = Turns(res / "win32.csv")
+    win32 = Turns(res / "win32.csv") if (res / "win32.csv").exists() else None
     native = Turns(res / "native.csv")
     frei0r = Turns(res / "frei0r.csv") if (res / "frei0r.csv").exists() else None
-    wc, nc = win32.context, native.context
-    chart(win32, png, res)
+    nc = native.context
+    # Where the DLL ran (x86), its bench says what the attach code picks; else the native one.
+    wc = win32.context if win32 else nc
+    arch = nc.get("architecture", "x86-64")
+    if win32:
+        chart(win32, png, res)
+    placements = (f"{wc.get('placements')} pairs of frames (Windows; {nc.get('placements')} natively)"
+                  if win32 else f"{nc.get('placements')} pairs of frames")
+    build = [["native compiler", f"{ctx.get('native_compiler')}, `-O3` (preset `bench`), {arch} baseline"]]
+    if win32:
+        build += [["Windows compiler", f"{ctx.get('win32_compiler')}, `-O3 -march=i686` (preset `win32`)"],
+                  ["Wine", ctx.get("wine")]]
 
     out = [f"""# Benchmarks
 
-How fast a frame goes through `Process` in the DLL, through the image primitives (`AndConstC3` for BGR frames,
+How fast a frame goes through {"`Process` in the DLL, through " if win32 else ""}the image primitives (`AndConstC3` for BGR frames,
 `AndConstC4` for four-byte pixels) and through the frei0r plug-in, against the machine's limit for a pass that
 reads and writes every byte once: the faster of `memcpy` and a plain vector copy ({wc.get('copy')}) of the same
 bytes. A ratio of 1 is the limit's speed; above 1 is possible only where a form writes with non-temporal stores,
@@ -181,29 +191,26 @@ page by scripts/bench-report.py); why the forms are as they are: [bench/notes.md
 **Method.** Every bench times in quick turns (bench/common/turns.h): the methods of one frame size take turns
 on the same frames, about 8 MiB of frames each (never more than 4096 calls), each sample after one untimed frame
 of its own method, each method first and last in turn; {ctx.get('turns')} turns a case, on
-{wc.get('placements')} pairs of frames (Windows; {nc.get('placements')} natively) taken in blocks. A figure is
+{placements} taken in blocks. A figure is
 the median over the turns of the limit's time over the method's, taken within each turn, then the method's
 GB/s (10^9 frame bytes a second, a frame's bytes counted once). The source is aligned (every frame is on pages
 of its own) or one byte past it; the destination is aligned. The mask keeps red (00 00 FF;
 four-byte FF 00 00 FF). The attach code selects `{wc.get('selected_form')}` here; frames above
 {wc.get('streaming_threshold_bytes')} bytes (half the last-level cache) stream.
-
-![Process against the limit](benchmarks.png)
-
+""" + ("\n![Process against the limit](benchmarks.png)\n" if win32 else "") + f"""
 ## Machine and build
 
 {table(["", ""], [
         ["run", ctx.get("date")], ["processor", ctx.get("cpu")], ["caches", ctx.get("caches")],
         ["load (1, 5, 15 min) before / after", f"{ctx.get('load_before')} / {ctx.get('load_after')}"],
-        ["native compiler", f"{ctx.get('native_compiler')}, `-O3` (preset `bench`), x86-64 baseline"],
-        ["Windows compiler", f"{ctx.get('win32_compiler')}, `-O3 -march=i686` (preset `win32`)"],
-        ["Wine", ctx.get("wine")], ["OpenCV", nc.get("opencv")],
+        *build, ["OpenCV", nc.get("opencv")],
         ["frei0r-plugins", ctx.get("frei0r_plugins") or "not installed"]])}
 
 The machine may be shared with other work (the load says how busy it was): GB/s move with it, ratios taken
 within a turn much less.
-
-## The DLL under Wine: ratio to the limit (GB/s)
+"""]
+    if win32:
+        out.append(f"""## The DLL under Wine: ratio to the limit (GB/s)
 
 `vx_bench_win32` loads Vexelchroma.dll as a host does and calls `Process` per frame. *process* is the library's
 own choice, *process-FORM* a copy of the DLL loaded with `VEXELCHROMA_FORM=FORM`, *FORM-direct* the form linked
@@ -212,15 +219,15 @@ into the bench, *dispatch* the bench's own `AndConstC3` entry (the last two for 
 the call: nanoseconds a call.
 
 {win32_table(win32)}
-
-## Native x86-64 and frei0r: ratio to the limit (GB/s)
+""")
+    out.append(f"""## Native {arch} and frei0r: ratio to the limit (GB/s)
 
 `vx_bench_native` calls the forms' entries directly (*per-byte*: a plain three-AND loop; *opencv*:
 `cv::bitwise_and` with a `cv::Scalar`); `vx_bench_frei0r` loads `vexelchroma.so` as shipped and frei0r-plugins'
 `G` (same memory traffic) with `dlopen` and calls `f0r_update`. *memcpy* is glibc's.
 
 {native_table(native, frei0r)}
-"""]
+""")
     if (res / "profile.csv").exists():
         size, counts = profile_table(res / "profile.csv")
         out.append(f"""## Instructions per frame byte (callgrind, native, {size})
@@ -233,7 +240,7 @@ machine's load.
     if (res / "pipe.csv").exists():
         out.append(f"## vexelhost in a pipe\n\n{pipe_sentence(res / 'pipe.csv')}\n")
     md.write_text("\n".join(out).rstrip("\n") + "\n")
-    print(f"bench-report: wrote {md} and {png}")
+    print(f"bench-report: wrote {md}" + (f" and {png}" if win32 else ""))
 
 
 if __name__ == "__main__":

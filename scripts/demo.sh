@@ -29,7 +29,7 @@ cmake --build "$build" --target vexelhost
 rm -rf "$work"
 mkdir -p "$work" out
 
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+. tests/support/ffmpeg.sh  # ff
 echo "demo: test clip, $frames frames of $size"
 ff -f lavfi -i "testsrc=size=$size:rate=$rate" -frames:v "$frames" -f rawvideo -pix_fmt bgr24 \
   "$work/clip.raw"

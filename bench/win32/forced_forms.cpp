@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/common/harness.h"
 #include "imaging/form_choice.h"
-#include "imaging/form_table.h"
 
 namespace {
 
@@ -60,11 +60,8 @@ void CloseEffect(Effect& effect) {
 }  // namespace
 
 std::vector<std::string> ForcedForms() {
-  const ProcessorFeatures features = ThisProcessorFeatures();
   std::vector<std::string> forms;
-  for (const FormEntry& form : kForms) {
-    if (Provides(features, form.needs)) forms.push_back(form.name);
-  }
+  for (const Form& form : bench::FormsHere(3)) forms.push_back(form.name);
   return forms;
 }
 

@@ -120,9 +120,9 @@ class HostThread : public ::testing::Test {
   HWND dialog = nullptr;
 };
 
-// The reproduction: the interface thread waits for a worker that changes
-// the channel. The change runs on the worker, its messages too; the buttons
-// follow once the dialog's thread dispatches.
+// The interface thread waits for a worker that changes the channel. The
+// change runs on the worker, its messages too; the buttons follow once the
+// dialog's thread dispatches.
 TEST_F(HostThread, ChangeDoesNotWaitForTheDialogsThread) {
   struct Case {
     const char* what;

@@ -178,7 +178,7 @@ TEST(ReleasedWithTheOutermostCallOfSeveral, BaseBodies) {
   }
 }
 
-// Outside any operation the destructor releases at once, as before.
+// Outside any operation the destructor releases at once.
 TEST(ReleasedWithTheOutermostCallOfSeveral, OutsideAnyCallAtOnce) {
   FakeHost host;
   QVEffect* object = LoadWithDialog(nullptr);

@@ -152,9 +152,18 @@ std::string Describe(const std::vector<int32_t>& codes);
 
 #include <gtest/gtest.h>
 
-// Runs each test of a suite once per misalignment of a 16-byte spill: ESP
-// mod 32 of 0, 4, 8 and 12 (the imaging tests call the forms and Process at
-// every one of kStackShifts).
+// The shifts of kStackShifts that a 16-byte spill can meet: ESP mod 32 below 16.
+inline std::vector<uint32_t> SpillShifts() {
+  std::vector<uint32_t> shifts;
+  for (const uint32_t shift : kStackShifts) {
+    if (shift < 16) shifts.push_back(shift);
+  }
+  return shifts;
+}
+
+// Runs each test of a suite once per misalignment of a 16-byte spill, each
+// of SpillShifts() (the imaging tests call the forms and Process at every
+// one of kStackShifts).
 class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
  protected:
   void SetUp() override { SetCallMisalignment(GetParam()); }
@@ -162,7 +171,7 @@ class AtEveryAlignment : public ::testing::TestWithParam<uint32_t> {
 };
 
 #define VX_AT_EVERY_ALIGNMENT(Suite)                                         \
-  INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::Values(0u, 4u, 8u, 12u),   \
+  INSTANTIATE_TEST_SUITE_P(Esp, Suite, ::testing::ValuesIn(SpillShifts()),   \
                            [](const ::testing::TestParamInfo<uint32_t>& p) { \
                              return "Mod32Is" + std::to_string(p.param);     \
                            })

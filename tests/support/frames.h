@@ -18,7 +18,7 @@
 
 #include "tests/support/guarded_pages.h"
 // The record holds a 32-bit address: only 32-bit code has it. Windows code
-// gets the whole host interface with it, as it always has.
+// gets the whole host interface with it.
 #if UINTPTR_MAX == 0xFFFFFFFFu
 #if defined(_WIN32)
 #include "hostapi/host_interface.h"

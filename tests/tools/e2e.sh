@@ -26,7 +26,7 @@ bounded() {  # what command...: runs it, and says so when it had to be stopped
   return $rc
 }
 host() { bounded "vexelhost $*" "$wine_run" "$tool" "$@"; }
-ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+. "$here/../support/ffmpeg.sh"  # ff, lut_for
 # Wine's console text mode ends stderr lines with CR LF.
 text() { tr -d '\r' <"$1"; }
 
@@ -47,11 +47,6 @@ expect_no_leftovers() {  # what dir
   [ -z "$left" ] || fail "$1: temporary files left behind: $left"
 }
 
-lut_for() {  # channel name -> lutrgb keeping only it
-  case ${1,,} in
-    red) echo "g=0:b=0" ;; green) echo "r=0:b=0" ;; blue) echo "r=0:g=0" ;;
-  esac
-}
 testsrc_raw() { ff -f lavfi -i "testsrc=size=$1:rate=10" -frames:v "$2" -f rawvideo -pix_fmt bgr24 "$3"; }
 testsrc_bmp() { ff -f lavfi -i "testsrc=size=$1:rate=10" -frames:v 1 -pix_fmt bgr24 "$2"; }
 oracle_raw() {  # size channel in out
