@@ -6,6 +6,15 @@
 
 namespace {
 
+bool Fill(HANDLE handle, FileIdentity* id) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->indexHigh = info.nFileIndexHigh;
+  id->indexLow = info.nFileIndexLow;
+  return true;
+}
+
 // The file or folder itself, opened for its attributes alone: no sharing
 // is denied, nothing is read.
 bool Existing(const std::wstring& path, FileIdentity* id) {
@@ -13,12 +22,8 @@ bool Existing(const std::wstring& path, FileIdentity* id) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info = {};
-  const bool filled = GetFileInformationByHandle(handle, &info) != 0;
+  const bool filled = Fill(handle, id);
   CloseHandle(handle);
-  id->volume = info.dwVolumeSerialNumber;
-  id->indexHigh = info.nFileIndexHigh;
-  id->indexLow = info.nFileIndexLow;
   return filled;
 }
 
@@ -51,7 +56,25 @@ FileIdentity IdentifyFile(const std::wstring& path) {
   return id;
 }
 
+FileIdentity IdentifyHandle(void* handle) {
+  FileIdentity id;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return id;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    id.kind = FileIdentity::Kind::Stream;
+  } else if (Fill(handle, &id)) {
+    id.kind = FileIdentity::Kind::Existing;
+  }
+  return id;
+}
+
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.kind != FileIdentity::Kind::Unknown && a.kind == b.kind && a.volume == b.volume &&
+  const bool file = a.kind == FileIdentity::Kind::Existing || a.kind == FileIdentity::Kind::Absent;
+  return file && a.kind == b.kind && a.volume == b.volume &&
          a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.name == b.name;
+}
+
+bool MayBeSameFile(const FileIdentity& a, const FileIdentity& b) {
+  using Kind = FileIdentity::Kind;
+  if (a.kind == Kind::Stream || b.kind == Kind::Stream) return false;
+  return a.kind == Kind::Unknown || b.kind == Kind::Unknown || SameFile(a, b);
 }

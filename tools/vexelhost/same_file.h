@@ -6,7 +6,8 @@
 #include <string>
 
 struct FileIdentity {
-  enum class Kind { Unknown, Existing, Absent };
+  // Stream: a pipe, a console or a device, which no file name reaches.
+  enum class Kind { Unknown, Existing, Absent, Stream };
   Kind kind = Kind::Unknown;
   // Existing: the file's volume and index. Absent: those of its folder.
   unsigned long volume = 0;
@@ -18,5 +19,12 @@ struct FileIdentity {
 // A name as the command line gives it.
 FileIdentity IdentifyFile(const std::wstring& path);
 
-// False when either is Unknown.
+// What an open handle reads or writes (a standard stream, say).
+FileIdentity IdentifyHandle(void* handle);
+
+// False when either is Unknown or a Stream.
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
+// True unless both are known and differ: what cannot be told apart may be
+// one file.
+bool MayBeSameFile(const FileIdentity& a, const FileIdentity& b);
