@@ -3,7 +3,7 @@
 # ffmpeg. One group of cases per run:
 #   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE FIXTURE_SWAPPED
 #          CLICK_DIALOG WORK_DIR
-# Groups: oracle bmp state trace errors dialog stream names. VX_VERSION in the
+# Groups: oracle bmp state trace errors dialog stream in_place names. VX_VERSION in the
 # environment is the project's version.
 set -uo pipefail
 group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 fixture_swapped=$6
@@ -156,14 +156,6 @@ group_bmp() {
   oracle_of_bmp blue bu-37.bmp want.raw
   pixels_of_bmp twice.bmp got.raw
   expect_same "--channel red --channel blue against lutrgb blue" want.raw got.raw
-
-  # Replacing an existing file, and input and output the same file.
-  cp bu-5.bmp same.bmp
-  host --channel blue same.bmp same.bmp 2>err.txt
-  expect_rc "in place" 0 $?
-  oracle_of_bmp blue bu-5.bmp want.raw
-  pixels_of_bmp same.bmp got.raw
-  expect_same "in place against lutrgb" want.raw got.raw
   expect_no_leftovers "BMP runs" .
 }
 
@@ -444,25 +436,66 @@ group_stream() {
   [ ! -s got.raw ] || fail "frame size near the limit, empty input: expected no output, got $(stat -c %s got.raw) bytes"
   text err.txt | grep -qE "^vexelhost: 0 frames of 16384x10922, " ||
     fail "frame size near the limit, empty input: expected a summary of 0 frames, got: $(text err.txt)"
-
-  # The same file as input and output, by the same name, another spelling
-  # and a hard link: read to the end, then replaced; a cut input stays.
-  local out
-  for out in same.raw ./same.raw link.raw; do
-    cp in-322x91.raw same.raw
-    rm -f link.raw && ln same.raw link.raw
-    host --size 322x91 --channel green same.raw "$out" 2>err.txt
-    expect_rc "in place as $out" 0 $?
-    expect_same "in place as $out against lutrgb" want-322x91.raw "$out"
-  done
-  expect_same "in place through a link: the input's own name" in-322x91.raw same.raw
-  # Cut, it is replaced by its whole frames, as a pipe would get them.
-  head -c $((5 * 322 * 91 * 3 + 7)) in-322x91.raw >same.raw
-  head -c $((5 * 322 * 91 * 3)) want-322x91.raw >want.raw
-  host --size 322x91 --channel green same.raw same.raw 2>err.txt
-  expect_rc "in place, cut input" 4 $?
-  expect_same "in place, cut input: its whole frames" want.raw same.raw
   expect_no_leftovers "stream runs" .
+}
+
+# The output is the input, by every name that reaches it: a run that
+# succeeds replaces it (a hard link given as the output becomes a file of its
+# own, the input's name keeps the old content); one that fails, at any stage,
+# leaves every file as it was, byte for byte.
+group_in_place() {
+  testsrc_raw 161x97 4 whole.raw # rows of 483 bytes: read into padded rows
+  oracle_raw 161x97 green whole.raw whole-want.raw
+  head -c $((2 * 161 * 97 * 3 + 100)) whole.raw >cut.raw
+  testsrc_bmp 37x21 whole.bmp
+  oracle_of_bmp green whole.bmp whole-want-bmp.raw
+  head -c 1000 whole.bmp >cut.bmp
+  mkdir -p sub
+  # @ is the input's name; CAPS, the same in capitals, which Wine's file
+  # system folds as Windows does; stdin, '-' redirected from the file.
+  local spellings=(@ ./@ sub/../@ 'sub\..\@' '.\CAPS' "Z:$(pwd | tr / '\\')\\@" link stdin)
+  local status ext input args line spelling name in out from target before rc what
+  while IFS='|' read -r status ext input args line; do
+    name=same.$ext
+    for spelling in "${spellings[@]}"; do
+      [ "$spelling" = stdin ] && [ "$ext" = bmp ] && continue # '-' is raw frames only
+      cp "$input.$ext" "$name"
+      rm -f "link.$ext" && ln "$name" "link.$ext"
+      in=$name out=${spelling//@/$name} from=/dev/null target=$name
+      case $spelling in
+        *CAPS) out=${spelling/CAPS/${name^^}} ;;
+        link) out=link.$ext target=link.$ext ;;
+        stdin) in=- out=$name from=$name ;;
+      esac
+      what="vexelhost $args $in $out <$from ($input.$ext)"
+      before=$(snapshot)
+      # shellcheck disable=SC2086
+      host $args "$in" "$out" <"$from" >out.txt 2>err.txt
+      rc=$?
+      expect_rc "$what" "$status" $rc
+      if [ "$status" = 0 ]; then
+        expect_changed "$what" "$before" "$target"
+        if [ "$ext" = bmp ]; then
+          pixels_of_bmp "$target" got.raw 2>/dev/null
+          expect_same "$what: against lutrgb green" whole-want-bmp.raw got.raw
+          rm -f got.raw
+        else
+          expect_same "$what: against lutrgb green" whole-want.raw "$target"
+        fi
+      else
+        expect_changed "$what" "$before"
+        expect_line "$what" err.txt "${line//@/$out}"
+      fi
+    done
+  done <<'RUNS'
+0|raw|whole|--size 161x97 --channel green|
+4|raw|cut|--size 161x97 --channel green|vexelhost: @: not written: it is the input, which a failed run leaves as it was
+6|raw|whole|--size 161x97 --channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+0|bmp|whole|--channel green|
+4|bmp|cut|--channel green|vexelhost: same.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes
+6|bmp|whole|--channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+RUNS
+  expect_no_leftovers "runs in place" .
 }
 
 # Names in several scripts as input, output, state file and plug-in path.
@@ -490,7 +523,8 @@ expect_changed() {  # what before-snapshot names...: exactly these files were cr
   shift 2
   got=$(diff <(echo "$before") <(snapshot) | sed -n 's/^[<>] \(.*\) [0-9a-f]\{32\}$/\1/p' | sort -u)
   want=$(printf '%s\n' "$@" | sort -u)
-  [ "$got" = "$want" ] || fail "$what: expected only $(echo $want) created or changed, got: $(echo $got)"
+  [ "$got" = "$want" ] ||
+    fail "$what: expected ${want:+only }$(echo ${want:-no file}) created or changed, got: $(echo ${got:-none})"
 }
 
 group_names() {
