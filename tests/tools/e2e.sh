@@ -252,6 +252,15 @@ group_errors() {
   host --help >help.txt 2>err.txt
   expect_rc "--help" 0 $?
   expect_line "--help" help.txt "Usage: vexelhost [OPTIONS] INPUT OUTPUT"
+  # Every option of the usage text, which the options' table writes, has its
+  # row in the README.
+  local option options
+  options=$(text help.txt | grep -oE '^  --[a-z]+( [A-Za-z]+)?(, --[a-z]+)*' | sed 's/^  //; s/, /\n/g')
+  [ -n "$options" ] || fail "--help: expected options at the start of lines, got: $(text help.txt)"
+  while read -r option; do
+    grep -E '^\| ' "$root/README.md" | grep -qF -- "\`$option\`" ||
+      fail "--help lists '$option': expected a row with \`$option\` in README.md's tables, found none"
+  done <<<"$options"
   host --version >version.txt 2>err.txt
   expect_rc "--version" 0 $?
   expect_line "--version" version.txt "vexelhost ${VX_VERSION:?the project version}"

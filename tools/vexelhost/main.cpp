@@ -198,8 +198,9 @@ int CheckStateFile(const Options& options) {
 bool OutputMayBeInput(const Options& options) {
   if (options.output == u"-") return false;
   const FileIdentity input =
-      options.input == u"-" ? IdentifyHandle(reinterpret_cast<void*>(_get_osfhandle(_fileno(stdin))))
-                            : IdentifyFile(Wide(options.input));
+      options.input == u"-"
+          ? IdentifyHandle(reinterpret_cast<void*>(_get_osfhandle(_fileno(stdin))))
+          : IdentifyFile(Wide(options.input));
   return MayBeSameFile(input, IdentifyFile(Wide(options.output)));
 }
 
@@ -207,8 +208,7 @@ bool OutputMayBeInput(const Options& options) {
 // stays as it was when the run fails, so there the state file is written
 // before the output replaces the input, and a state that cannot be saved
 // stops the run first.
-int Finish(const Options& options, int32_t state, OutputFile& out, int status,
-           bool outputIsInput) {
+int Finish(const Options& options, int32_t state, OutputFile& out, int status, bool outputIsInput) {
   const std::string outputName = OutNameOf(options.output);
   std::string problem;
   if (status != ExitOk) {
@@ -310,7 +310,7 @@ int wmain(int argc, wchar_t** argv) {
     return ExitUsage;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return ExitOk;
   }
   if (options.version) {

@@ -69,8 +69,8 @@ FileIdentity IdentifyHandle(void* handle) {
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
   const bool file = a.kind == FileIdentity::Kind::Existing || a.kind == FileIdentity::Kind::Absent;
-  return file && a.kind == b.kind && a.volume == b.volume &&
-         a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.name == b.name;
+  return file && a.kind == b.kind && a.volume == b.volume && a.indexHigh == b.indexHigh &&
+         a.indexLow == b.indexLow && a.name == b.name;
 }
 
 bool MayBeSameFile(const FileIdentity& a, const FileIdentity& b) {
