@@ -346,7 +346,8 @@ group_errors() {
 
   # Streams that end inside a frame: the whole frames before it are passed
   # on, exit 4, whatever the output is: stdout into a file or a pipe, a new
-  # file or one it replaces (written under a temporary name and renamed).
+  # file or one it replaces (written under a temporary name and renamed),
+  # from a named input or from stdin redirected from another file.
   testsrc_raw 7x5 2 two.raw
   oracle_raw 7x5 red two.raw two-red.raw
   head -c 105 two-red.raw >want-one.raw
@@ -356,17 +357,18 @@ group_errors() {
   for cut in one-and-a-half half; do
     [ $cut = half ] && whole=0 || whole=105
     head -c $whole want-one.raw >want-cut.raw
-    for how in stdout-file stdout-pipe new-file old-file; do
+    for how in stdout-file stdout-pipe new-file old-file stdin-to-file; do
       rm -f got-cut.raw
       [ $how = old-file ] && printf 'old content\n' >got-cut.raw
       case $how in
         stdout-file) host --size 7x5 - - <$cut.raw >got-cut.raw 2>err.txt; rc=$? ;;
         stdout-pipe) host --size 7x5 - - <$cut.raw 2>err.txt | cat >got-cut.raw; rc=${PIPESTATUS[0]} ;;
+        stdin-to-file) host --size 7x5 - got-cut.raw <$cut.raw 2>err.txt; rc=$? ;;
         *) host --size 7x5 $cut.raw got-cut.raw 2>err.txt; rc=$? ;;
       esac
       expect_rc "$cut.raw into $how" 4 $rc
       local from=stdin frame=2 got=52
-      [ "${how#stdout}" = "$how" ] && from=$cut.raw
+      [ "${how#std}" = "$how" ] && from=$cut.raw
       [ $cut = half ] && frame=1
       expect_line "$cut.raw into $how" err.txt \
         "vexelhost: $from: truncated: frame $frame has $got of 105 bytes (7x5 bgr24)"
@@ -504,6 +506,32 @@ group_in_place() {
 4|bmp|cut|--channel green|vexelhost: same.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes
 6|bmp|whole|--channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
 RUNS
+
+  # stdout redirected into the input, which it would write while it is read
+  # (without end for an append): refused before any work. A run that is not
+  # refused stops at a file size of 20 MB rather than fill the disk.
+  local redirect subject
+  for redirect in '>>same.raw' '1<>same.raw' '>>link.raw' '<same.raw >>same.raw'; do
+    cp whole.raw same.raw
+    rm -f link.raw && ln same.raw link.raw
+    before=$(snapshot)
+    in=same.raw subject="the input 'same.raw'"
+    [ "${redirect#<}" = "$redirect" ] || in=- subject=stdin
+    (
+      ulimit -f 20000
+      case $redirect in
+        '>>same.raw') host --size 161x97 "$in" - </dev/null >>same.raw 2>err.txt ;;
+        '1<>same.raw') host --size 161x97 "$in" - </dev/null 1<>same.raw 2>err.txt ;;
+        '>>link.raw') host --size 161x97 "$in" - </dev/null >>link.raw 2>err.txt ;;
+        *) host --size 161x97 "$in" - <same.raw >>same.raw 2>err.txt ;;
+      esac
+    )
+    rc=$?
+    what="vexelhost --size 161x97 $in - $redirect"
+    expect_rc "$what" 2 $rc
+    expect_line "$what" err.txt "vexelhost: stdout: the same file as $subject"
+    expect_changed "$what" "$before"
+  done
   expect_no_leftovers "runs in place" .
 }
 

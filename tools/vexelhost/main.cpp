@@ -192,15 +192,30 @@ int CheckStateFile(const Options& options) {
   return ExitOk;
 }
 
+FileIdentity StandardStream(FILE* stream) {
+  return IdentifyHandle(reinterpret_cast<void*>(_get_osfhandle(_fileno(stream))));
+}
+
+// stdout redirected into the input (a shell's >> or <> on it) would be
+// written while it is read, without end for an append: refused before any
+// work.
+int CheckStdout(const Options& options) {
+  if (options.output != u"-") return ExitOk;
+  const bool fromStdin = options.input == u"-";
+  const FileIdentity input = fromStdin ? StandardStream(stdin) : IdentifyFile(Wide(options.input));
+  if (!SameFile(input, StandardStream(stdout))) return ExitOk;
+  return Fail(ExitUsage, "stdout",
+              fromStdin ? "the same file as stdin"
+                        : "the same file as the input '" + Utf8(options.input) + "'");
+}
+
 // Whether the output may be the input under another name: a file the file
 // system takes for it, or one it cannot tell apart. (stdout holds nothing
 // back; stdin may be a file redirected from the output.)
 bool OutputMayBeInput(const Options& options) {
   if (options.output == u"-") return false;
   const FileIdentity input =
-      options.input == u"-"
-          ? IdentifyHandle(reinterpret_cast<void*>(_get_osfhandle(_fileno(stdin))))
-          : IdentifyFile(Wide(options.input));
+      options.input == u"-" ? StandardStream(stdin) : IdentifyFile(Wide(options.input));
   return MayBeSameFile(input, IdentifyFile(Wide(options.output)));
 }
 
@@ -235,6 +250,8 @@ int Finish(const Options& options, int32_t state, OutputFile& out, int status, b
 }
 
 int Run(const Options& options) {
+  const int checked = CheckStdout(options);
+  if (checked != ExitOk) return checked;
   int32_t savedState = 0;
   bool haveState = false;
   if (!options.state.empty()) {

@@ -3,6 +3,7 @@
 // reaches the same file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct FileIdentity {
@@ -13,6 +14,11 @@ struct FileIdentity {
   unsigned long volume = 0;
   unsigned long indexHigh = 0;
   unsigned long indexLow = 0;
+  // Wine answers no volume for the standard streams a Unix shell redirected
+  // from a file; the file's size and last write then stand in for it.
+  bool volumeKnown = true;
+  uint64_t size = 0;
+  uint64_t written = 0;
   std::wstring name;  // Absent: the last part of the name, in capitals
 };
 
