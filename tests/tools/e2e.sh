@@ -465,11 +465,14 @@ group_in_place() {
   # @ is the input's name; CAPS, the same in capitals, which Wine's file
   # system folds as Windows does; stdin, '-' redirected from the file.
   local spellings=(@ ./@ sub/../@ 'sub\..\@' '.\CAPS' "Z:$(pwd | tr / '\\')\\@" link stdin)
-  local status ext input args line spelling name in out from target before rc what
-  while IFS='|' read -r status ext input args line; do
+  # A run: its exit status, the input, the spellings it takes ('all', or
+  # some: a BMP file meets the same identities as raw frames, and '-' is raw
+  # frames only), its options and what it prints last.
+  local status ext input some args line spelling name in out from target before rc what
+  while IFS='|' read -r status ext input some args line; do
     name=same.$ext
     for spelling in "${spellings[@]}"; do
-      [ "$spelling" = stdin ] && [ "$ext" = bmp ] && continue # '-' is raw frames only
+      [ "$some" = all ] || [[ " $some " == *" $spelling "* ]] || continue
       cp "$input.$ext" "$name"
       rm -f "link.$ext" && ln "$name" "link.$ext"
       in=$name out=${spelling//@/$name} from=/dev/null target=$name
@@ -499,12 +502,12 @@ group_in_place() {
       fi
     done
   done <<'RUNS'
-0|raw|whole|--size 161x97 --channel green|
-4|raw|cut|--size 161x97 --channel green|vexelhost: @: not written: it is the input, which a failed run leaves as it was
-6|raw|whole|--size 161x97 --channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
-0|bmp|whole|--channel green|
-4|bmp|cut|--channel green|vexelhost: same.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes
-6|bmp|whole|--channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+0|raw|whole|all|--size 161x97 --channel green|
+4|raw|cut|all|--size 161x97 --channel green|vexelhost: @: not written: it is the input, which a failed run leaves as it was
+6|raw|whole|all|--size 161x97 --channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+0|bmp|whole|@ link|--channel green|
+4|bmp|cut|@ link|--channel green|vexelhost: same.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes
+6|bmp|whole|@ link|--channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
 RUNS
 
   # stdout redirected into the input, which it would write while it is read
