@@ -1,9 +1,11 @@
 // vexelhost's command line on any argument vector: the input's bytes split at
 // NUL, as the arguments reach a program, each byte an ASCII unit but 0x80 to
 // 0xFF, which takes the next two bytes as one UTF-16 unit (surrogate halves
-// included). Either a one-line refusal, or options that hold together (a
-// frame size the tool takes, '-' only for raw frames) and that, written back
-// as a command line, parse to the same options.
+// included), and 0x01, which takes the next byte as the name of an option of
+// the table (so every option is reached, whatever the dictionary holds).
+// Either a one-line refusal, or options that hold together (a frame size the
+// tool takes, '-' only for raw frames) and that, written back as a command
+// line through the table, parse to the same options, every field of them.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ std::vector<std::u16string> Arguments(const uint8_t* data, size_t size) {
     if (data[i] == 0) {
       args.push_back(arg);
       arg.clear();
+    } else if (data[i] == 0x01 && i + 1 < size) {
+      const std::vector<OptionRow>& table = OptionTable();
+      const char* name = table[data[++i] % table.size()].name;
+      arg.append(name, name + std::char_traits<char>::length(name));
     } else if (data[i] < 0x80) {
       arg += static_cast<char16_t>(data[i]);
     } else if (i + 2 < size) {
@@ -43,18 +49,14 @@ std::u16string Units(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
-// The options as one canonical command line.
+// The options as one canonical command line: each option of the table with
+// the values it gives back, then the operands.
 std::vector<std::u16string> Written(const Options& o) {
   std::vector<std::u16string> args;
-  if (o.trace) args.push_back(u"--trace");
-  if (o.dialog) args.push_back(u"--dialog");
-  if (o.help) args.push_back(u"--help");
-  if (o.version) args.push_back(u"--version");
-  if (!o.plugin.empty()) args.push_back(u"--plugin=" + o.plugin);
-  for (const std::string& c : o.channels) args.push_back(u"--channel=" + Units(c));
-  if (!o.state.empty()) args.push_back(u"--state=" + o.state);
-  if (o.raw) {
-    args.push_back(Units("--size=" + std::to_string(o.width) + "x" + std::to_string(o.height)));
+  for (const OptionRow& row : OptionTable()) {
+    for (const std::u16string& value : row.given(o)) {
+      args.push_back(Units(row.name) + (row.value != nullptr ? u"=" + value : u""));
+    }
   }
   if (!o.help && !o.version) {
     args.push_back(u"--");
@@ -62,13 +64,6 @@ std::vector<std::u16string> Written(const Options& o) {
     args.push_back(o.output);
   }
   return args;
-}
-
-bool Same(const Options& a, const Options& b) {
-  return a.plugin == b.plugin && a.channels == b.channels && a.state == b.state &&
-         a.input == b.input && a.output == b.output && a.raw == b.raw && a.width == b.width &&
-         a.height == b.height && a.trace == b.trace && a.dialog == b.dialog && a.help == b.help &&
-         a.version == b.version;
 }
 
 }  // namespace
@@ -101,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ParseOptions(again, &reparsed, &problem)) {
     Finding(Shown(args) + ": written back as " + Shown(again) + ", refused: " + problem);
   }
-  if (!Same(options, reparsed)) {
-    Finding(Shown(args) + ": written back as " + Shown(again) + ", parses to other options");
+  if (!(reparsed == options)) {
+    const std::vector<std::u16string> third = Written(reparsed);
+    Finding(Shown(args) + ": written back as " + Shown(again) + ", parses to other options" +
+            (third == again ? " (in a field that no option of the table gives back)"
+                            : ", written back as " + Shown(third)));
   }
   return 0;
 }

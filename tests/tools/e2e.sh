@@ -3,7 +3,7 @@
 # ffmpeg. One group of cases per run:
 #   e2e.sh GROUP VEXELHOST FIXTURE_NO_LOAD FIXTURE_NULL_EFFECT FIXTURE_BARE FIXTURE_SWAPPED
 #          CLICK_DIALOG WORK_DIR
-# Groups: oracle bmp state trace errors dialog stream names. VX_VERSION in the
+# Groups: oracle bmp state trace errors dialog stream in_place names. VX_VERSION in the
 # environment is the project's version.
 set -uo pipefail
 group=$1 tool=$2 fixture_no_load=$3 fixture_null_effect=$4 fixture_bare=$5 fixture_swapped=$6
@@ -151,14 +151,6 @@ group_bmp() {
   oracle_of_bmp blue bu-37.bmp want.raw
   pixels_of_bmp twice.bmp got.raw
   expect_same "--channel red --channel blue against lutrgb blue" want.raw got.raw
-
-  # Replacing an existing file, and input and output the same file.
-  cp bu-5.bmp same.bmp
-  host --channel blue same.bmp same.bmp 2>err.txt
-  expect_rc "in place" 0 $?
-  oracle_of_bmp blue bu-5.bmp want.raw
-  pixels_of_bmp same.bmp got.raw
-  expect_same "in place against lutrgb" want.raw got.raw
   expect_no_leftovers "BMP runs" .
 }
 
@@ -255,6 +247,15 @@ group_errors() {
   host --help >help.txt 2>err.txt
   expect_rc "--help" 0 $?
   expect_line "--help" help.txt "Usage: vexelhost [OPTIONS] INPUT OUTPUT"
+  # Every option of the usage text, which the options' table writes, has its
+  # row in the README.
+  local option options
+  options=$(text help.txt | grep -oE '^  --[a-z]+( [A-Za-z]+)?(, --[a-z]+)*' | sed 's/^  //; s/, /\n/g')
+  [ -n "$options" ] || fail "--help: expected options at the start of lines, got: $(text help.txt)"
+  while read -r option; do
+    grep -E '^\| ' "$root/README.md" | grep -qF -- "\`$option\`" ||
+      fail "--help lists '$option': expected a row with \`$option\` in README.md's tables, found none"
+  done <<<"$options"
   host --version >version.txt 2>err.txt
   expect_rc "--version" 0 $?
   expect_line "--version" version.txt "vexelhost ${VX_VERSION:?the project version}"
@@ -340,7 +341,8 @@ group_errors() {
 
   # Streams that end inside a frame: the whole frames before it are passed
   # on, exit 4, whatever the output is: stdout into a file or a pipe, a new
-  # file or one it replaces (written under a temporary name and renamed).
+  # file or one it replaces (written under a temporary name and renamed),
+  # from a named input or from stdin redirected from another file.
   testsrc_raw 7x5 2 two.raw
   oracle_raw 7x5 red two.raw two-red.raw
   head -c 105 two-red.raw >want-one.raw
@@ -350,17 +352,18 @@ group_errors() {
   for cut in one-and-a-half half; do
     [ $cut = half ] && whole=0 || whole=105
     head -c $whole want-one.raw >want-cut.raw
-    for how in stdout-file stdout-pipe new-file old-file; do
+    for how in stdout-file stdout-pipe new-file old-file stdin-to-file; do
       rm -f got-cut.raw
       [ $how = old-file ] && printf 'old content\n' >got-cut.raw
       case $how in
         stdout-file) host --size 7x5 - - <$cut.raw >got-cut.raw 2>err.txt; rc=$? ;;
         stdout-pipe) host --size 7x5 - - <$cut.raw 2>err.txt | cat >got-cut.raw; rc=${PIPESTATUS[0]} ;;
+        stdin-to-file) host --size 7x5 - got-cut.raw <$cut.raw 2>err.txt; rc=$? ;;
         *) host --size 7x5 $cut.raw got-cut.raw 2>err.txt; rc=$? ;;
       esac
       expect_rc "$cut.raw into $how" 4 $rc
       local from=stdin frame=2 got=52
-      [ "${how#stdout}" = "$how" ] && from=$cut.raw
+      [ "${how#std}" = "$how" ] && from=$cut.raw
       [ $cut = half ] && frame=1
       expect_line "$cut.raw into $how" err.txt \
         "vexelhost: $from: truncated: frame $frame has $got of 105 bytes (7x5 bgr24)"
@@ -439,25 +442,95 @@ group_stream() {
   [ ! -s got.raw ] || fail "frame size near the limit, empty input: expected no output, got $(stat -c %s got.raw) bytes"
   text err.txt | grep -qE "^vexelhost: 0 frames of 16384x10922, " ||
     fail "frame size near the limit, empty input: expected a summary of 0 frames, got: $(text err.txt)"
-
-  # The same file as input and output, by the same name, another spelling
-  # and a hard link: read to the end, then replaced; a cut input stays.
-  local out
-  for out in same.raw ./same.raw link.raw; do
-    cp in-322x91.raw same.raw
-    rm -f link.raw && ln same.raw link.raw
-    host --size 322x91 --channel green same.raw "$out" 2>err.txt
-    expect_rc "in place as $out" 0 $?
-    expect_same "in place as $out against lutrgb" want-322x91.raw "$out"
-  done
-  expect_same "in place through a link: the input's own name" in-322x91.raw same.raw
-  # Cut, it is replaced by its whole frames, as a pipe would get them.
-  head -c $((5 * 322 * 91 * 3 + 7)) in-322x91.raw >same.raw
-  head -c $((5 * 322 * 91 * 3)) want-322x91.raw >want.raw
-  host --size 322x91 --channel green same.raw same.raw 2>err.txt
-  expect_rc "in place, cut input" 4 $?
-  expect_same "in place, cut input: its whole frames" want.raw same.raw
   expect_no_leftovers "stream runs" .
+}
+
+# The output is the input, by every name that reaches it: a run that
+# succeeds replaces it (a hard link given as the output becomes a file of its
+# own, the input's name keeps the old content); one that fails, at any stage,
+# leaves every file as it was, byte for byte.
+group_in_place() {
+  testsrc_raw 161x97 4 whole.raw # rows of 483 bytes: read into padded rows
+  oracle_raw 161x97 green whole.raw whole-want.raw
+  head -c $((2 * 161 * 97 * 3 + 100)) whole.raw >cut.raw
+  testsrc_bmp 37x21 whole.bmp
+  oracle_of_bmp green whole.bmp whole-want-bmp.raw
+  head -c 1000 whole.bmp >cut.bmp
+  mkdir -p sub
+  # @ is the input's name; CAPS, the same in capitals, which Wine's file
+  # system folds as Windows does; stdin, '-' redirected from the file.
+  local spellings=(@ ./@ sub/../@ 'sub\..\@' '.\CAPS' "Z:$(pwd | tr / '\\')\\@" link stdin)
+  # A run: its exit status, the input, the spellings it takes ('all', or
+  # some: a BMP file meets the same identities as raw frames, and '-' is raw
+  # frames only), its options and what it prints last.
+  local status ext input some args line spelling name in out from target before rc what
+  while IFS='|' read -r status ext input some args line; do
+    name=same.$ext
+    for spelling in "${spellings[@]}"; do
+      [ "$some" = all ] || [[ " $some " == *" $spelling "* ]] || continue
+      cp "$input.$ext" "$name"
+      rm -f "link.$ext" && ln "$name" "link.$ext"
+      in=$name out=${spelling//@/$name} from=/dev/null target=$name
+      case $spelling in
+        *CAPS) out=${spelling/CAPS/${name^^}} ;;
+        link) out=link.$ext target=link.$ext ;;
+        stdin) in=- out=$name from=$name ;;
+      esac
+      what="vexelhost $args $in $out <$from ($input.$ext)"
+      before=$(snapshot)
+      # shellcheck disable=SC2086
+      host $args "$in" "$out" <"$from" >out.txt 2>err.txt
+      rc=$?
+      expect_rc "$what" "$status" $rc
+      if [ "$status" = 0 ]; then
+        expect_changed "$what" "$before" "$target"
+        if [ "$ext" = bmp ]; then
+          pixels_of_bmp "$target" got.raw 2>/dev/null
+          expect_same "$what: against lutrgb green" whole-want-bmp.raw got.raw
+          rm -f got.raw
+        else
+          expect_same "$what: against lutrgb green" whole-want.raw "$target"
+        fi
+      else
+        expect_changed "$what" "$before"
+        expect_line "$what" err.txt "${line//@/$out}"
+      fi
+    done
+  done <<'RUNS'
+0|raw|whole|all|--size 161x97 --channel green|
+4|raw|cut|all|--size 161x97 --channel green|vexelhost: @: not written: it is the input, which a failed run leaves as it was
+6|raw|whole|all|--size 161x97 --channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+0|bmp|whole|@ link|--channel green|
+4|bmp|cut|@ link|--channel green|vexelhost: same.bmp: truncated: 37x21 pixels need 2352 bytes at offset 54, the file has 1000 bytes
+6|bmp|whole|@ link|--channel green --state nodir/s.bin|vexelhost: nodir/s.bin: cannot create the state file: No such file or directory (the output is the input, left as it was)
+RUNS
+
+  # stdout redirected into the input, which it would write while it is read
+  # (without end for an append): refused before any work. A run that is not
+  # refused stops at a file size of 20 MB rather than fill the disk.
+  local redirect subject
+  for redirect in '>>same.raw' '1<>same.raw' '>>link.raw' '<same.raw >>same.raw'; do
+    cp whole.raw same.raw
+    rm -f link.raw && ln same.raw link.raw
+    before=$(snapshot)
+    in=same.raw subject="the input 'same.raw'"
+    [ "${redirect#<}" = "$redirect" ] || in=- subject=stdin
+    (
+      ulimit -f 20000
+      case $redirect in
+        '>>same.raw') host --size 161x97 "$in" - </dev/null >>same.raw 2>err.txt ;;
+        '1<>same.raw') host --size 161x97 "$in" - </dev/null 1<>same.raw 2>err.txt ;;
+        '>>link.raw') host --size 161x97 "$in" - </dev/null >>link.raw 2>err.txt ;;
+        *) host --size 161x97 "$in" - <same.raw >>same.raw 2>err.txt ;;
+      esac
+    )
+    rc=$?
+    what="vexelhost --size 161x97 $in - $redirect"
+    expect_rc "$what" 2 $rc
+    expect_line "$what" err.txt "vexelhost: stdout: the same file as $subject"
+    expect_changed "$what" "$before"
+  done
+  expect_no_leftovers "runs in place" .
 }
 
 # Names in several scripts as input, output, state file and plug-in path.
@@ -485,7 +558,8 @@ expect_changed() {  # what before-snapshot names...: exactly these files were cr
   shift 2
   got=$(diff <(echo "$before") <(snapshot) | sed -n 's/^[<>] \(.*\) [0-9a-f]\{32\}$/\1/p' | sort -u)
   want=$(printf '%s\n' "$@" | sort -u)
-  [ "$got" = "$want" ] || fail "$what: expected only $(echo $want) created or changed, got: $(echo $got)"
+  [ "$got" = "$want" ] ||
+    fail "$what: expected ${want:+only }$(echo ${want:-no file}) created or changed, got: $(echo ${got:-none})"
 }
 
 group_names() {

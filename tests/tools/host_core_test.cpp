@@ -300,6 +300,7 @@ TEST(OptionsTest, AcceptsTheDocumentedForms) {
     EXPECT_EQ(o.height, c.expected.height) << line;
     EXPECT_EQ(o.trace, c.expected.trace) << line;
     EXPECT_EQ(o.dialog, c.expected.dialog) << line;
+    EXPECT_TRUE(o == c.expected) << line << ": a field not shown above differs";
   }
 }
 

@@ -50,35 +50,45 @@ double Seconds() {
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-int RunBmp(PluginHost& host, const Options& options) {
+// How a run over the frames ends: its status, and whether `out` holds an
+// output to put in place (complete, or a cut stream's whole frames).
+struct Outcome {
+  int status;
+  bool written;
+};
+
+Outcome Failed(int code, const std::string& subject, const std::string& problem) {
+  return {Fail(code, subject, problem), false};
+}
+
+Outcome RunBmp(PluginHost& host, const Options& options, OutputFile& out) {
   const std::string inputName = Utf8(options.input);
   const std::string outputName = Utf8(options.output);
   FILE* f = _wfopen(Wide(options.input).c_str(), L"rb");
-  if (f == nullptr) return Fail(ExitInput, inputName, std::strerror(errno));
+  if (f == nullptr) return Failed(ExitInput, inputName, std::strerror(errno));
   BmpImage image;
   std::string problem;
   const bool read = ReadBmp(f, &image, &problem);
   std::fclose(f);
-  if (!read) return Fail(ExitInput, inputName, problem);
+  if (!read) return Failed(ExitInput, inputName, problem);
   const FrameGeometry& g = image.layout.geometry;
   std::vector<uint8_t> output;
   try {
     output.resize(g.bytes);  // zeroed: the effect leaves row padding alone
   } catch (const std::bad_alloc&) {
-    return Fail(ExitInput, inputName, "not enough memory for its pixels");
+    return Failed(ExitInput, inputName, "not enough memory for its pixels");
   }
 
-  OutputFile out;
-  if (!out.Open(options.output, &problem)) return Fail(ExitOutput, outputName, problem);
+  if (!out.Open(options.output, &problem)) return Failed(ExitOutput, outputName, problem);
   // Rows stay in the file's order, bottom-up or top-down: the effect treats
   // every row alike.
   host.Process(image.pixels.data(), output.data(), g.width, g.height, g.step);
   const std::vector<uint8_t> outHead = MakeBmpHead(g, image.layout.topDown);
   if (!out.Write(outHead.data(), outHead.size(), &problem) ||
-      !out.Write(output.data(), output.size(), &problem) || !out.Commit(&problem)) {
-    return Fail(ExitOutput, outputName, problem);
+      !out.Write(output.data(), output.size(), &problem)) {
+    return Failed(ExitOutput, outputName, problem);
   }
-  return ExitOk;
+  return {ExitOk, true};
 }
 
 class Progress {
@@ -115,20 +125,20 @@ class Progress {
   unsigned long long frames_ = 0;
 };
 
-int RunStream(PluginHost& host, const Options& options) {
+Outcome RunStream(PluginHost& host, const Options& options, OutputFile& out) {
   FrameGeometry g;
   std::string problem;
   if (!MakeGeometry(options.width, options.height, &g, &problem)) {
-    return Fail(ExitUsage, "--size", problem);
+    return Failed(ExitUsage, "--size", problem);
   }
   int fd = _fileno(stdin);
   if (options.input != u"-") {
     fd = _wopen(Wide(options.input).c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return Fail(ExitInput, NameOf(options.input), std::strerror(errno));
+    if (fd < 0) return Failed(ExitInput, NameOf(options.input), std::strerror(errno));
   }
-  OutputFile out;
   if (!out.Open(options.output, &problem)) {
-    return Fail(ExitOutput, OutNameOf(options.output), problem);
+    if (options.input != u"-") _close(fd);
+    return Failed(ExitOutput, OutNameOf(options.output), problem);
   }
   Progress progress(g);
   const StreamResult r = StreamFrames(
@@ -136,8 +146,9 @@ int RunStream(PluginHost& host, const Options& options) {
       [&](uint8_t* frame) { host.Process(frame, frame, g.width, g.height, g.step); },
       [&] { progress.Frame(); });
   progress.Done();
-  // Closed before the output replaces a file: it may be that very file.
-  if (options.input != u"-") _close(fd);
+  // Closed before the output replaces a file: it may be that very file,
+  // under its name or as stdin redirected from it.
+  _close(fd);
   int status = ExitOk;
   switch (r.end) {
     case StreamResult::End::Done:
@@ -153,14 +164,13 @@ int RunStream(PluginHost& host, const Options& options) {
       status = Fail(ExitInput, NameOf(options.input), r.problem);
       break;
     case StreamResult::End::NoMemory:
-      return Fail(ExitInput, NameOf(options.input), r.problem);
+      return Failed(ExitInput, NameOf(options.input), r.problem);
     case StreamResult::End::WriteFailed:
-      return Fail(ExitOutput, OutNameOf(options.output), r.problem);
+      return Failed(ExitOutput, OutNameOf(options.output), r.problem);
   }
   // An input that ended early leaves the whole frames before its end, in a
   // file as in a pipe.
-  if (!out.Commit(&problem)) return Fail(ExitOutput, OutNameOf(options.output), problem);
-  return status;
+  return {status, true};
 }
 
 // A state file that is the input or the output would be read as one or
@@ -182,7 +192,66 @@ int CheckStateFile(const Options& options) {
   return ExitOk;
 }
 
+FileIdentity StandardStream(FILE* stream) {
+  return IdentifyHandle(reinterpret_cast<void*>(_get_osfhandle(_fileno(stream))));
+}
+
+// stdout redirected into the input (a shell's >> or <> on it) would be
+// written while it is read, without end for an append: refused before any
+// work.
+int CheckStdout(const Options& options) {
+  if (options.output != u"-") return ExitOk;
+  const bool fromStdin = options.input == u"-";
+  const FileIdentity input = fromStdin ? StandardStream(stdin) : IdentifyFile(Wide(options.input));
+  if (!SameFile(input, StandardStream(stdout))) return ExitOk;
+  return Fail(ExitUsage, "stdout",
+              fromStdin ? "the same file as stdin"
+                        : "the same file as the input '" + Utf8(options.input) + "'");
+}
+
+// Whether the output may be the input under another name: a file the file
+// system takes for it, or one it cannot tell apart. (stdout holds nothing
+// back; stdin may be a file redirected from the output.)
+bool OutputMayBeInput(const Options& options) {
+  if (options.output == u"-") return false;
+  const FileIdentity input =
+      options.input == u"-" ? StandardStream(stdin) : IdentifyFile(Wide(options.input));
+  return MayBeSameFile(input, IdentifyFile(Wide(options.output)));
+}
+
+// Puts the output in place and saves the state. An output that is the input
+// stays as it was when the run fails, so there the state file is written
+// before the output replaces the input, and a state that cannot be saved
+// stops the run first.
+int Finish(const Options& options, int32_t state, OutputFile& out, int status, bool outputIsInput) {
+  const std::string outputName = OutNameOf(options.output);
+  std::string problem;
+  if (status != ExitOk) {
+    if (outputIsInput) {
+      return Fail(status, outputName,
+                  "not written: it is the input, which a failed run leaves as it was");
+    }
+    if (!out.Commit(&problem)) return Fail(ExitOutput, outputName, problem);
+    return status;
+  }
+  const bool saving = !options.state.empty();
+  OutputFile stateFile("the state file");
+  const bool staged = !saving || StageStateFile(stateFile, options.state, state, &problem);
+  if (!staged && outputIsInput) {
+    return Fail(ExitState, Utf8(options.state),
+                problem + " (the output is the input, left as it was)");
+  }
+  std::string outProblem;
+  if (!out.Commit(&outProblem)) return Fail(ExitOutput, outputName, outProblem);
+  if (saving && (!staged || !stateFile.Commit(&problem))) {
+    return Fail(ExitState, Utf8(options.state), problem + " (the output is complete)");
+  }
+  return ExitOk;
+}
+
 int Run(const Options& options) {
+  const int checked = CheckStdout(options);
+  if (checked != ExitOk) return checked;
   int32_t savedState = 0;
   bool haveState = false;
   if (!options.state.empty()) {
@@ -233,12 +302,12 @@ int Run(const Options& options) {
   if (options.dialog && !host.RunDialog(&problem)) return Fail(ExitPlugin, pluginName, problem);
   if (options.trace || options.dialog) host.Channel();
 
-  const int status = options.raw ? RunStream(host, options) : RunBmp(host, options);
-  if (status != ExitOk) return status;
-  if (!options.state.empty() && !WriteStateFile(options.state, host.SaveState(), &problem)) {
-    return Fail(ExitState, Utf8(options.state), problem + " (the output is complete)");
-  }
-  return ExitOk;
+  const bool outputIsInput = OutputMayBeInput(options);
+  OutputFile out;
+  const Outcome run = options.raw ? RunStream(host, options, out) : RunBmp(host, options, out);
+  if (!run.written) return run.status;
+  return Finish(options, options.state.empty() ? 0 : host.SaveState(), out, run.status,
+                outputIsInput);
 }
 
 }  // namespace
@@ -258,7 +327,7 @@ int wmain(int argc, wchar_t** argv) {
     return ExitUsage;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return ExitOk;
   }
   if (options.version) {

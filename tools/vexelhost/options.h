@@ -22,7 +22,29 @@ struct Options {
   bool dialog = false;
   bool help = false;
   bool version = false;
+
+  // Every field: the options fuzzer's round trip compares them all.
+  bool operator==(const Options&) const = default;
 };
+
+// One row an option. The parser, the usage text and the options fuzzer's
+// round trip all read the table, so an option is a row (and its docs and
+// tests).
+struct OptionRow {
+  const char* name;   // "--size"
+  const char* value;  // the value's name in the usage text; null: a switch, which takes none
+  // Its lines in the usage text, '\n' between them; null: named on the line
+  // of the row before.
+  const char* help;
+  // Takes one occurrence (a switch's value is empty); false refuses it, with
+  // `problem` one line for the user.
+  bool (*take)(const std::u16string& value, Options* options, std::string* problem);
+  // The values that, each taken in turn, give `options` what it holds for
+  // this option; none when it holds nothing for it.
+  std::vector<std::u16string> (*given)(const Options& options);
+};
+
+const std::vector<OptionRow>& OptionTable();
 
 // Parses the arguments after the program name. On failure `problem` is one
 // line for the user.
@@ -34,4 +56,5 @@ bool ParseSize(const std::u16string& text, int64_t* width, int64_t* height);
 // Case-insensitive ASCII comparison, for channel names against the labels.
 bool SameName(const std::string& a, const std::string& b);
 
-extern const char kUsage[];
+// What --help prints.
+std::string UsageText();

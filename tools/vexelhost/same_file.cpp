@@ -6,6 +6,53 @@
 
 namespace {
 
+uint64_t Join(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
+
+bool Fill(HANDLE handle, FileIdentity* id) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->indexHigh = info.nFileIndexHigh;
+  id->indexLow = info.nFileIndexLow;
+  id->size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  id->written = Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
+// The file index alone, from ntdll (found at run time: vexelhost imports
+// from KERNEL32, USER32 and msvcrt only), with the size and the last write.
+bool FillWithoutVolume(HANDLE handle, FileIdentity* id) {
+  struct Status {
+    void* status;
+    ULONG_PTR information;
+  };
+  using QueryFile = LONG(WINAPI*)(HANDLE, Status*, void*, ULONG, int);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll == nullptr) return false;
+  const auto query = reinterpret_cast<QueryFile>(
+      reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQueryInformationFile")));
+  constexpr int kFileInternalInformation = 6;
+  Status status = {};
+  LARGE_INTEGER index = {};
+  DWORD sizeHigh = 0;
+  FILETIME written = {};
+  if (query == nullptr ||
+      query(handle, &status, &index, sizeof index, kFileInternalInformation) != 0) {
+    return false;
+  }
+  const DWORD sizeLow = GetFileSize(handle, &sizeHigh);
+  if ((sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) ||
+      !GetFileTime(handle, nullptr, nullptr, &written)) {
+    return false;
+  }
+  id->indexHigh = static_cast<unsigned long>(index.HighPart);
+  id->indexLow = index.LowPart;
+  id->volumeKnown = false;
+  id->size = Join(sizeHigh, sizeLow);
+  id->written = Join(written.dwHighDateTime, written.dwLowDateTime);
+  return true;
+}
+
 // The file or folder itself, opened for its attributes alone: no sharing
 // is denied, nothing is read.
 bool Existing(const std::wstring& path, FileIdentity* id) {
@@ -13,12 +60,8 @@ bool Existing(const std::wstring& path, FileIdentity* id) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info = {};
-  const bool filled = GetFileInformationByHandle(handle, &info) != 0;
+  const bool filled = Fill(handle, id);
   CloseHandle(handle);
-  id->volume = info.dwVolumeSerialNumber;
-  id->indexHigh = info.nFileIndexHigh;
-  id->indexLow = info.nFileIndexLow;
   return filled;
 }
 
@@ -51,7 +94,29 @@ FileIdentity IdentifyFile(const std::wstring& path) {
   return id;
 }
 
+FileIdentity IdentifyHandle(void* handle) {
+  FileIdentity id;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return id;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    id.kind = FileIdentity::Kind::Stream;
+  } else if (Fill(handle, &id) || FillWithoutVolume(handle, &id)) {
+    id.kind = FileIdentity::Kind::Existing;
+  }
+  return id;
+}
+
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.kind != FileIdentity::Kind::Unknown && a.kind == b.kind && a.volume == b.volume &&
-         a.indexHigh == b.indexHigh && a.indexLow == b.indexLow && a.name == b.name;
+  const bool file = a.kind == FileIdentity::Kind::Existing || a.kind == FileIdentity::Kind::Absent;
+  const bool volume =
+      a.volumeKnown && b.volumeKnown
+          ? a.volume == b.volume
+          : a.kind == FileIdentity::Kind::Existing && a.size == b.size && a.written == b.written;
+  return file && a.kind == b.kind && volume && a.indexHigh == b.indexHigh &&
+         a.indexLow == b.indexLow && a.name == b.name;
+}
+
+bool MayBeSameFile(const FileIdentity& a, const FileIdentity& b) {
+  using Kind = FileIdentity::Kind;
+  if (a.kind == Kind::Stream || b.kind == Kind::Stream) return false;
+  return a.kind == Kind::Unknown || b.kind == Kind::Unknown || SameFile(a, b);
 }

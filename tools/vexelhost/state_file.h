@@ -23,5 +23,8 @@ bool ReadState(FILE* file, int32_t* channel, std::string* problem);
 enum class StateRead { Ok, Missing, Failed };
 StateRead ReadStateFile(const std::u16string& path, int32_t* channel, std::string* problem);
 
-// Replaces the file whole, or leaves it as it was (Windows only).
-bool WriteStateFile(const std::u16string& path, int32_t channel, std::string* problem);
+// Writes the file under its temporary name, for `out.Commit` to put in
+// place whole (Windows only): the caller decides when it replaces the old one.
+class OutputFile;
+bool StageStateFile(OutputFile& out, const std::u16string& path, int32_t channel,
+                    std::string* problem);

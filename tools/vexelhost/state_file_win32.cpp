@@ -21,9 +21,9 @@ StateRead ReadStateFile(const std::u16string& path, int32_t* channel, std::strin
   return ok ? StateRead::Ok : StateRead::Failed;
 }
 
-bool WriteStateFile(const std::u16string& path, int32_t channel, std::string* problem) {
+bool StageStateFile(OutputFile& out, const std::u16string& path, int32_t channel,
+                    std::string* problem) {
   uint8_t bytes[kStateBytes];
   EncodeState(channel, bytes);
-  OutputFile out("the state file");
-  return out.Open(path, problem) && out.Write(bytes, sizeof bytes, problem) && out.Commit(problem);
+  return out.Open(path, problem) && out.Write(bytes, sizeof bytes, problem);
 }
