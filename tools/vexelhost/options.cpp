@@ -21,7 +21,7 @@ const char kUsageTail[] =
     "\n"
     "Exit status: 0 done, 2 bad command line or channel, 3 plug-in problem,\n"
     "4 bad or unreadable input or state file, 5 output not written,\n"
-    "6 output written but the state file not saved.\n"
+    "6 state file not saved (the output written, unless it is the input).\n"
     "\n"
     "Example:\n"
     "  ffmpeg -i clip.mp4 -f rawvideo -pix_fmt bgr24 - |\n"
