@@ -62,8 +62,11 @@ set_key() {
     END {
       for (i = 1; i <= NR; ++i) {
         if (in_group[i] == g && !used && (i == start[g] || line[i] !~ /[^ \t]/)) continue
-        if (!drop[i]) print line[i]
+        if (!drop[i]) out[++n] = line[i]
       }
+      # The blank line that came before a group now gone, at the end.
+      while (!used && n > 0 && out[n] !~ /[^ \t]/) --n
+      for (i = 1; i <= n; ++i) print out[i]
     }' "$1" >"$1.tmp.$$"
   if grep -q '[^[:space:]]' "$1.tmp.$$"; then mv -f "$1.tmp.$$" "$1"; else rm -f "$1.tmp.$$" "$1"; fi
 }
