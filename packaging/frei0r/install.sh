@@ -159,7 +159,7 @@ if [ "$flatpak" -eq 1 ]; then
   # Inside the sandbox each app's XDG_DATA_HOME is ~/.var/app/APP/data.
   set -- "$@" kdenlive/frei0r_vexelchroma.xml \
     "$HOME/.var/app/org.kde.kdenlive/data/kdenlive/effects/frei0r_vexelchroma.xml"
-  # Shotcut reads panels there from 26.06.25 on; earlier ones only inside
+  # Shotcut reads panels there from 26.6.25 on; earlier ones only inside
   # the app, where no user can add one.
   panel="$panel
 $HOME/.var/app/org.shotcut.Shotcut/data/Meltytech/Shotcut/extensions/filters"
