@@ -3,8 +3,9 @@
 # and 0 (the frame cut into a band per slice thread, as Shotcut's panels ask
 # for), against melt with no filter, at 1920x1080 and 3840x2160: a colour
 # producer makes RGBA frames, the null consumer drains them with one worker
-# and no frame dropping, and each run's wall time per frame is measured; the
-# methods take turns in every round. Writes RESULTS_DIR/melt-slices.csv
+# and no frame dropping, and each run's wall time per frame is measured (with
+# melt's start, under a tenth of a run); the methods take turns in every
+# round. Writes RESULTS_DIR/melt-slices.csv
 # (round,size,method,ms_per_frame) and prints, per size, the medians and how
 # much faster the filter's own share (the run's time less the unfiltered
 # run's) is in slices.
@@ -48,9 +49,11 @@ run() {
   echo "# rounds: $rounds"
   echo "round,size,method,ms_per_frame"
   for size in 1920x1080 3840x2160; do
-    # Frames for about $seconds seconds a run, from a first short run.
-    per=$(run "$size" 10 unset)
-    frames=$(awk -v s="$seconds" -v p="$per" 'BEGIN { n = int(s * 1000 / p); print n < 20 ? 20 : n }')
+    # Frames for about $seconds seconds a run, from the time a frame takes
+    # past melt's start (the difference of two short runs).
+    short=$(run "$size" 20 unset) long=$(run "$size" 60 unset)
+    frames=$(awk -v s="$seconds" -v a="$short" -v b="$long" 'BEGIN {
+      p = (b * 60 - a * 20) / 40; n = p > 0 ? int(s * 1000 / p) : 1000; print n < 60 ? 60 : n }')
     for ((r = 1; r <= rounds; r++)); do
       for ((i = 0; i < ${#methods[@]}; i++)); do
         m=${methods[$(((i + r) % ${#methods[@]}))]}
