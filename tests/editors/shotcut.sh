@@ -18,7 +18,8 @@
 # Shotcut's player draws nothing under Xvfb, so the frame is the one its
 # export makes: melt, as the portable build ships it, in the same
 # environment, renders the project's first frame, whose colour 60 90 c0 must
-# come out as 00 90 00 (green kept).
+# come out as 00 90 00 (green kept). Then install.sh --uninstall must take
+# the plug-in and the panel out of the copy and leave its own plug-ins.
 #   shotcut.sh PACKAGE WORK_DIR      (PACKAGE: the .deb or the tarball)
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
@@ -136,6 +137,13 @@ pixels=$(od -An -v -tx1 -w4 "$work/frame.rgba" 2>/dev/null | sort | uniq -c | so
   [[ $pixels == *" 00 90 00 ff" ]] ||
   fail "the project's frame through Shotcut's melt: expected 76800 pixels 00 90 00 ff, got (count, pixel)
 $(head -3 <<<"$pixels")"
+
+if [ "$kind" = by-hand ]; then
+  "$installer" --uninstall >"$work/uninstall.log" 2>&1 ||
+    fail "install.sh --uninstall failed: $(tail -5 "$work/uninstall.log")"
+  for f in "$ours_so" "$ours"; do [ ! -e "$f" ] || fail "install.sh --uninstall left $f"; done
+  [ -L "$copy/lib/frei0r-1/glow.so" ] || fail "install.sh --uninstall took the portable Shotcut's own plug-ins"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "Shotcut ($kind): loaded $ours_so, added filter Vexelchroma ($(grep -c 'added filter' "$log") filters added), showed its panel; its melt kept green"
