@@ -10,14 +10,15 @@
 # much faster the filter's own share (the run's time less the unfiltered
 # run's) is in slices.
 # Usage: bench-melt-slices.sh PLUGIN_DIR RESULTS_DIR
-#   PLUGIN_DIR holds vexelchroma.so. MELT_ROUNDS (default 7) and
-#   MELT_SECONDS (about how long one run lasts, default 2) change the length.
+#   PLUGIN_DIR holds vexelchroma.so. MELT_ROUNDS (default 5) and
+#   MELT_SECONDS (about how long one run lasts, default 1) change the length
+#   (about 2 minutes by default).
 set -euo pipefail
 plugin=$(cd "$1" && pwd)
 mkdir -p "$2"
 res=$(cd "$2" && pwd)
-rounds=${MELT_ROUNDS:-7}
-seconds=${MELT_SECONDS:-2}
+rounds=${MELT_ROUNDS:-5}
+seconds=${MELT_SECONDS:-1}
 methods=(none unset threads0)
 export FREI0R_PATH=$plugin
 work=$(mktemp -d)
@@ -53,7 +54,8 @@ run() {
     # past melt's start (the difference of two short runs).
     short=$(run "$size" 20 unset) long=$(run "$size" 60 unset)
     frames=$(awk -v s="$seconds" -v a="$short" -v b="$long" 'BEGIN {
-      p = (b * 60 - a * 20) / 40; n = p > 0 ? int(s * 1000 / p) : 1000; print n < 60 ? 60 : n }')
+      p = (b * 60 - a * 20) / 40; n = p > 0 ? int(s * 1000 / p) : 1000
+      print n < 60 ? 60 : n > 5000 ? 5000 : n }')
     for ((r = 1; r <= rounds; r++)); do
       for ((i = 0; i < ${#methods[@]}; i++)); do
         m=${methods[$(((i + r) % ${#methods[@]}))]}
