@@ -71,9 +71,10 @@ set_key() {
   if grep -q '[^[:space:]]' "$1.tmp.$$"; then mv -f "$1.tmp.$$" "$1"; else rm -f "$1.tmp.$$" "$1"; fi
 }
 # has_access LIST: whether flatpak's `;`-ended list of folders already says
-# anything of ours (given, refused or read-write: the user's choice stands).
+# anything of our folder (given in any mode, or refused: the user's choice
+# stands).
 has_access() {
-  case ";$1" in *";${access%:ro};"* | *";$access;"* | *";${access%:ro}:rw;"* | *";!${access%:ro};"*) ;; *) return 1 ;; esac
+  printf '%s' "$1" | tr ';' '\n' | sed 's/^!//; s/:[a-z]*$//' | grep -q -x -F "${access%:ro}"
 }
 
 # take_back_override APP KEY SET WAS: KEY of APP's override, set by install.sh
@@ -107,11 +108,14 @@ uninstall() {
     if [ "$(sum "$path")" = "$want" ]; then rm -f "$path" && echo "removed $path"
     else echo "kept $path: changed since it was installed" >&2; kept=1; fi
   done <"$manifest"
-  # override APP KEY WAS SET: one line a key, values tab-separated.
+  # override APP KEY WAS SET: one line a key, values tab-separated; the
+  # last set first, so that each is compared with what it set.
   tab=$(printf '\t')
   while IFS="$tab" read -r what app name was set; do
     [ "$what" = override ] && take_back_override "$app" "$name" "$set" "$was"
-  done <"$manifest"
+  done <<OVERRIDES
+$(awk '/^override\t/ { line[++n] = $0 } END { while (n > 0) print line[n--] }' "$manifest")
+OVERRIDES
   # Folders last, deepest first, and only if empty.
   dirs=$(grep '^dir ' "$manifest" | cut -c5- | sort -r)
   rm -f "$manifest"
@@ -207,7 +211,7 @@ done
 
 # The overrides: FREI0R_PATH keeps what the app or the user set first and
 # adds ours; the app may read our folder unless the user said otherwise.
-# Each key set is listed once, with the value it replaced (=VALUE, or "-").
+# Each key set is listed with the value it replaced (=VALUE, or "-").
 if [ "$flatpak" -eq 1 ]; then
   for app in $flatpak_apps; do
     file=$overrides/$app
@@ -217,6 +221,10 @@ if [ "$flatpak" -eq 1 ]; then
       *":$mine:"*) ;;
       *) flatpak override --user --env="FREI0R_PATH=$set" "$app" ||
            die "flatpak override --user --env=FREI0R_PATH=$set $app failed"
+         # A value the user set since an earlier run is theirs now: that
+         # run's line goes.
+         awk -v a="$app" -F '\t' '!($1 == "override" && $2 == a && $3 == "FREI0R_PATH")' \
+           "$manifest" >"$manifest.tmp" && mv "$manifest.tmp" "$manifest"
          printf 'override\t%s\tFREI0R_PATH\t%s\t%s\n' "$app" "$was" "$set" >>"$manifest"
          echo "set FREI0R_PATH=$set for $app" ;;
     esac

@@ -7,7 +7,8 @@
 # filter through it. Each case starts from overrides of the user's own:
 # install.sh must keep the user's keys, add to the user's FREI0R_PATH rather
 # than replace it, leave a folder the user already granted or refused, and
-# --uninstall must give back exactly the files the user had.
+# --uninstall must give back exactly the files the user had; a FREI0R_PATH
+# the user changed afterwards is kept, and after another install given back.
 #   flatpak.sh TARBALL WORK_DIR
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
@@ -112,5 +113,18 @@ grep -q "kept FREI0R_PATH in $overrides/org.kde.kdenlive: changed since" "$work/
   fail "changed since: expected our folder entry removed all the same, got '$(shown org.kde.kdenlive Context filesystems)'"
 [ ! -e "$overrides/org.shotcut.Shotcut" ] || fail "changed since: expected Shotcut's overrides gone, got $(cat "$overrides/org.shotcut.Shotcut")"
 
+# Changed, then installed again (an update): the user's value is the one to
+# give back, and nothing is said to be changed.
+rm -rf "$HOME" && mkdir -p "$HOME" || exit 1
+run_install install.log --flatpak || fail "changed, then again: install.sh --flatpak failed: $(tail -5 "$work/install.log")"
+own org.kde.kdenlive --env=FREI0R_PATH=/app/lib/frei0r-1:/opt/changed
+run_install again.log --flatpak || fail "changed, then again: the second install.sh --flatpak failed: $(tail -5 "$work/again.log")"
+[ "$(shown org.kde.kdenlive Environment FREI0R_PATH)" = "/app/lib/frei0r-1:/opt/changed:$mine" ] ||
+  fail "changed, then again: expected /app/lib/frei0r-1:/opt/changed:$mine, got '$(shown org.kde.kdenlive Environment FREI0R_PATH)'"
+run_install uninstall.log --uninstall ||
+  fail "changed, then again: expected --uninstall to succeed, got: $(grep -v '^removed' "$work/uninstall.log")"
+[ "$(shown org.kde.kdenlive Environment FREI0R_PATH)" = /app/lib/frei0r-1:/opt/changed ] ||
+  fail "changed, then again: expected the user's /app/lib/frei0r-1:/opt/changed back, got '$(shown org.kde.kdenlive Environment FREI0R_PATH)'"
+
 [ "$failures" -eq 0 ] || exit 1
-echo "install.sh --flatpak: ${#cases[@]} cases of the user's own overrides kept and given back; a changed FREI0R_PATH kept"
+echo "install.sh --flatpak: ${#cases[@]} cases of the user's own overrides kept and given back; a FREI0R_PATH changed since kept, or given back after another install"
