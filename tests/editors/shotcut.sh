@@ -16,16 +16,18 @@
 # keeps each file it loaded, our buttons' names among its strings) and the
 # dynamic loader's log must show it loaded our vexelchroma.so and no other.
 # Shotcut's player draws nothing under Xvfb, so the frame is the one its
-# export makes: melt, as the portable build ships it, in the same
-# environment, renders the project's first frame, whose colour 60 90 c0 must
-# come out as 00 90 00 (green kept). Then install.sh --uninstall must take
+# export makes: melt-7 beside its program, in the launcher's environment,
+# renders the project's first frame, whose colour 60 90 c0 must come out as
+# 00 90 00 (green kept). Then install.sh --uninstall must take
 # the plug-in and the panel out of the copy and leave its own plug-ins.
 #   shotcut.sh PACKAGE WORK_DIR      (PACKAGE: the .deb or the tarball)
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
 need shotcut Xvfb dpkg-deb xdotool import
 fresh_session "$1" "$2"
-[ "$kind" = package ] || by_hand_alone
+# An installed package changes nothing here: FREI0R_PATH names the copy's
+# lib/frei0r-1 alone, and the copy's filters folder leaves out the system's
+# vexelchroma.
 
 system=$(dirname "$(dirname "$(readlink -f "$(command -v shotcut)")")")/share/shotcut
 copy=$work/shotcut
@@ -50,11 +52,13 @@ else
   for f in /usr/lib/frei0r-1/*.so; do
     [ "${f##*/}" = vexelchroma.so ] || ln -s "$f" "$copy/lib/frei0r-1/"
   done
-  cp "$(readlink -f "$(command -v melt)")" "$copy/bin/melt"
-  # What the portable build's launchers set (Shotcut's scripts/build-shotcut.sh
-  # writes one for shotcut and one for melt), but PYTHONHOME, which only its
-  # bundled Python reads.
-  for program in shotcut melt; do
+  # Shotcut's export runs melt-7 beside its own program, in its own
+  # environment (src/jobs/meltjob.cpp).
+  cp "$(readlink -f "$(command -v melt)")" "$copy/bin/melt-7"
+  # What the portable build's launcher sets (Shotcut's scripts/build-shotcut.sh
+  # writes it), but PYTHONHOME, which only its bundled Python reads; the
+  # same for melt-7, as the export starts it.
+  for program in shotcut melt-7; do
     cat >"$copy/$program" <<LAUNCHER
 #!/bin/sh
 INSTALL_DIR=\$(dirname "\$(readlink -f "\$0")")
@@ -74,7 +78,7 @@ LAUNCHER
   done
   "$installer" --shotcut "$copy" >"$work/install.log" 2>&1 ||
     { echo "FAIL: install.sh --shotcut $copy failed: $(tail -5 "$work/install.log")" >&2; exit 1; }
-  launch=$copy/shotcut melt=$copy/melt ours_so=$copy/lib/frei0r-1/vexelchroma.so
+  launch=$copy/shotcut melt=$copy/melt-7 ours_so=$copy/lib/frei0r-1/vexelchroma.so
 fi
 
 log=$work/appdata/shotcut-log.txt
