@@ -24,6 +24,9 @@ packages=(
   # Pitivi for its panel's test; dpkg-repack keeps an installed copy of the
   # package while the package test installs its own over it.
   pitivi dpkg-repack
+  # flatpak, for what install.sh --flatpak writes: the per-user overrides of
+  # the editors' Flatpak apps (the apps themselves are not installed).
+  flatpak
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
