@@ -75,10 +75,10 @@ bool Child::Start(const std::wstring& program, const std::wstring& commandLine,
   PROCESS_INFORMATION info{};
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');
-  const BOOL started = CreateProcessW(
-      program.c_str(), line.data(), nullptr, nullptr, TRUE,
-      CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
-      const_cast<wchar_t*>(environment.c_str()), folder.c_str(), &startup, &info);
+  const BOOL started =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                     CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                     const_cast<wchar_t*>(environment.c_str()), folder.c_str(), &startup, &info);
   outcome_.startError = started ? 0 : GetLastError();
   CloseHandle(write);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);

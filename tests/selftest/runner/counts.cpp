@@ -21,7 +21,8 @@ long CountAfter(const std::string& line, const char* tag) {
 // each_form's last line, "2 of 10 forced runs failed": true with the counts.
 bool ForcedRuns(const std::string& line, long* failed, long* runs) {
   int consumed = 0;
-  return std::sscanf(line.c_str(), "%ld of %ld forced runs failed%n", failed, runs, &consumed) == 2 &&
+  return std::sscanf(line.c_str(), "%ld of %ld forced runs failed%n", failed, runs, &consumed) ==
+             2 &&
          static_cast<size_t>(consumed) == line.size() && *failed >= 0 && *failed <= *runs;
 }
 

@@ -155,8 +155,8 @@ void Judge(Job& job) {
   std::string how = outcome.kind == ChildOutcome::TimedOut
                         ? "still running after " + Seconds(outcome.seconds) + ": stopped"
                         : DescribeExit(outcome.exitCode) + ", " + Seconds(outcome.seconds);
-  job.verdict = CountsText(job.counts.passed, job.counts.failed, job.counts.skipped) + " (" +
-                how + ")" + (job.failedRun ? " FAILED" : "");
+  job.verdict = CountsText(job.counts.passed, job.counts.failed, job.counts.skipped) + " (" + how +
+                ")" + (job.failedRun ? " FAILED" : "");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ std::wstring RunName(const RunSpec& run) {
   std::wstring name = std::wstring(run.folder) + L"\\" + run.program;
   if (run.arguments[0] != L'\0') name += std::wstring(L" ") + run.arguments;
   if (run.shards > 1) {
-    name += L" (shard " + std::to_wstring(run.shard + 1) + L" of " + std::to_wstring(run.shards) +
-            L")";
+    name +=
+        L" (shard " + std::to_wstring(run.shard + 1) + L" of " + std::to_wstring(run.shards) + L")";
   }
   return name;
 }
