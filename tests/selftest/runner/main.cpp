@@ -159,6 +159,23 @@ void Judge(Job& job) {
                 ")" + (job.failedRun ? " FAILED" : "");
 }
 
+// Started from Explorer, the runner has a console of its own, which closes
+// with it: it then waits for Enter, so that the summary can be read.
+void WaitWhenAloneInItsConsole() {
+  DWORD processes[2];
+  DWORD mode = 0;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (GetConsoleProcessList(processes, 2) != 1 || !GetConsoleMode(input, &mode) ||
+      !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return;
+  }
+  PrintOutput("Press Enter to close this window.\n");
+  FlushConsoleInputBuffer(input);
+  wchar_t key[8];
+  DWORD read = 0;
+  ReadConsoleW(input, key, 8, &read, nullptr);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -295,5 +312,6 @@ int wmain(int argc, wchar_t** argv) {
   PrintOutput(written ? "report: " + Narrow(report.path(), CP_UTF8) + "\n"
                       : "report: not written (" + report.problem() + ")\n");
   PrintOutput(summary + "\n");
+  WaitWhenAloneInItsConsole();
   return failed == 0 && written ? 0 : 1;
 }
