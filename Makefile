@@ -45,7 +45,8 @@ fuzz: win32 native
 
 # The release packages: dist/vexelchroma-VERSION-win32.zip,
 # dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz, the .deb and
-# dist/vexelchroma-VERSION-frei0r-win64.zip.
+# dist/vexelchroma-VERSION-frei0r-win64.zip and the Windows self-test,
+# dist/vexelchroma-VERSION-selftest.zip.
 dist: win32 frei0r win64
 	@scripts/dist.sh build/win32 dist build/frei0r build/win64
 

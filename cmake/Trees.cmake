@@ -26,6 +26,7 @@ set(VX_TREE ${default_tree} CACHE STRING "The build tree: what it builds (cmake/
 # The 32-bit Windows DLL, its tools and its tests under Wine.
 vx_tree(win32 SETUP Win32 PRODUCTS imaging plugin hostkit tools
               TESTS tests SUBJECTS support imaging effect dialog sequence hostkit tools release
+                    selftest
               BENCHES bench/common bench/win32 bench/pipe)
 # The 64-bit Windows frei0r plug-in for the editors, tested under Wine, in
 # MLT built for Windows too.

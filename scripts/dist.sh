@@ -6,7 +6,9 @@
 # OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz and
 # OUT_DIR/vexelchroma-frei0r_VERSION_amd64.deb (scripts/dist-frei0r.sh and
 # scripts/dist-deb.sh, with the same version and time); given a built win64
-# tree, OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip (scripts/dist-win64.sh).
+# tree, OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip (scripts/dist-win64.sh)
+# and the self-test zip of both trees' test programs,
+# OUT_DIR/vexelchroma-VERSION-selftest.zip (scripts/dist-selftest.sh).
 # The same commit gives the
 # same bytes: members in a fixed order, each with the commit's time, mode
 # 0644 and no extra fields; the files are the build's own, so the DLL in
@@ -53,4 +55,5 @@ if [ -n "${3:-}" ]; then
 fi
 if [ -n "${4:-}" ]; then
   "$root/scripts/dist-win64.sh" "$4" "$out" "$version" "$epoch"
+  "$root/scripts/dist-selftest.sh" "$build" "$out" "$version" "$epoch"
 fi

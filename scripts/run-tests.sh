@@ -16,7 +16,7 @@ logs=$root/build/logs
 # programs), NAME=VALUE words for their environment, and ctest's arguments
 # of its own.
 trees=(
-  "win32       5  display"
+  "win32       5  display after=win64"
   "win64       2  display after=frei0r WINEARCH=win64"
   "native      4"
   "frei0r      2"

@@ -159,12 +159,12 @@ std::string Hex(uint32_t value) {
 }
 
 TEST_F(Resources, VersionInformation) {
-  const std::string path = PluginLibrary::Path();
+  const std::wstring path = PluginLibrary::Path();
   DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
   ASSERT_NE(size, 0u) << "no version resource, error " << GetLastError();
   std::vector<uint8_t> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;

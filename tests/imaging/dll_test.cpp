@@ -28,7 +28,7 @@ class Library : public ::testing::Test {
     static PluginModule* const plugin = new PluginModule;
     if (plugin->loadEffect() == nullptr) {
       std::string problem;
-      ASSERT_TRUE(plugin->Open(PluginBesideProgram(), &problem)) << problem;
+      ASSERT_TRUE(plugin->Open(WidePluginBesideProgram(), &problem)) << problem;
     }
     effect_ = plugin->loadEffect()(IgnoreMessages, 0, nullptr);
     ASSERT_NE(effect_, nullptr);

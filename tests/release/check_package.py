@@ -41,7 +41,16 @@ def win64_layout(build, source):
     return "frei0r-win64", ["README.txt", "LICENSE", *same, "SHA256SUMS"], same, folders
 
 
-LAYOUTS = {"win32": win32_layout, "win64": win64_layout}
+def selftest_layout(build, source):
+    """The runner, then each tree's DLL and test programs, as the build lists them."""
+    listed = [line.split(" ", 1) for line in
+              (build / "selftest-members.txt").read_text().splitlines() if line]
+    same = {member: Path(origin) for member, origin in listed}
+    return ("selftest", ["README.txt", "LICENSE", "THIRD-PARTY.txt", *same, "SHA256SUMS"], same,
+            ["win32\\", "win64\\"])
+
+
+LAYOUTS = {"win32": win32_layout, "win64": win64_layout, "selftest": selftest_layout}
 
 
 def check(package, build, source, problems, layout=win32_layout):

@@ -18,6 +18,7 @@ PACKAGES = {
     "vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz":
         re.compile(r"vexelchroma-([^\s`/]*?)-frei0r-linux-x86_64\.tar\.gz"),
     "vexelchroma-frei0r_VERSION_amd64.deb": re.compile(r"vexelchroma-frei0r_([^\s`/]*?)_amd64\.deb"),
+    "vexelchroma-VERSION-selftest.zip": re.compile(r"vexelchroma-([^\s`/]*?)-selftest\.zip"),
 }
 
 

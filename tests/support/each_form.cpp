@@ -6,7 +6,7 @@
 //   each_form PROGRAM [ARGUMENTS...]
 //   each_form --list      the forms' names, one a line, for scripts
 // On Windows PROGRAM is a file name beside this program (Wine takes no Unix
-// path to start a process); elsewhere any path.
+// path to start a process), in any folder; elsewhere any path.
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -32,21 +32,29 @@ namespace {
 constexpr long kCouldNotStart = -1;
 
 #if defined(_WIN32)
-long Run(char** argv) {
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  if (length == 0 || length == MAX_PATH) return kCouldNotStart;
-  std::string command(self);
-  command.erase(command.find_last_of("\\/") + 1);
-  command = "\"" + command + argv[0] + "\"";
-  for (char** arg = argv + 1; *arg != nullptr; ++arg) command += std::string(" \"") + *arg + "\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
+std::wstring Wide(const char* text) {
+  std::wstring wide;
+  for (; *text != '\0'; ++text) wide += static_cast<wchar_t>(static_cast<unsigned char>(*text));
+  return wide;
+}
 
-  STARTUPINFOA startup{};
+// The folder comes whole (UTF-16): it may hold any character. The arguments
+// are the tests' own, in ASCII.
+long Run(char** argv) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) return kCouldNotStart;
+  std::wstring command(self, length);
+  command.erase(command.find_last_of(L"\\/") + 1);
+  command = L"\"" + command + Wide(argv[0]) + L"\"";
+  for (char** arg = argv + 1; *arg != nullptr; ++arg) command += L" \"" + Wide(*arg) + L"\"";
+  std::vector<wchar_t> line(command.begin(), command.end());
+  line.push_back(L'\0');
+
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process)) {
     return kCouldNotStart;
   }

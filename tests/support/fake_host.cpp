@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "hostkit/win32_error.h"
+
 namespace {
 
 // Which host every live effect belongs to, across threads.
@@ -200,11 +202,11 @@ int32_t Effect::Process(FrameDescriptor* input, FrameDescriptor* output, uint32_
 }
 
 // Tests live beside the DLL in the build tree.
-std::string PluginLibrary::Path() { return PluginBesideProgram(); }
+std::wstring PluginLibrary::Path() { return WidePluginBesideProgram(); }
 
 PluginLibrary::PluginLibrary() : host_(nullptr) {
   std::string problem;
-  if (!module_.Open(Path(), &problem)) ADD_FAILURE() << Path() << ": " << problem;
+  if (!module_.Open(Path(), &problem)) ADD_FAILURE() << Narrow(Path(), CP_UTF8) << ": " << problem;
 }
 
 PluginLibrary::PluginLibrary(FakeHost& host) : PluginLibrary() { host_ = &host; }

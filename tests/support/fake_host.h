@@ -131,7 +131,8 @@ class PluginLibrary {
   void* LoadEffectRaw(int32_t context, HWND parent) const;
   Effect LoadEffect(int32_t context = 0, HWND parent = nullptr) const;
 
-  static std::string Path();
+  // Vexelchroma.dll beside the program, in whatever folder.
+  static std::wstring Path();
 
  private:
   FakeHost* host_;

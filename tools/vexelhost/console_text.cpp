@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-void PrintError(const std::string& text) {
-  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+void Print(DWORD which, FILE* stream, const std::string& text) {
+  const HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (!text.empty() && GetConsoleMode(handle, &mode)) {
     const int size = static_cast<int>(text.size());
@@ -16,6 +18,12 @@ void PrintError(const std::string& text) {
       return;
     }
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+}  // namespace
+
+void PrintError(const std::string& text) { Print(STD_ERROR_HANDLE, stderr, text); }
+
+void PrintOutput(const std::string& text) { Print(STD_OUTPUT_HANDLE, stdout, text); }

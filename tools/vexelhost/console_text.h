@@ -6,3 +6,5 @@
 #include <string>
 
 void PrintError(const std::string& text);
+// The same on stdout (the self-test runner's lines).
+void PrintOutput(const std::string& text);
