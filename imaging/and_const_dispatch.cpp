@@ -3,7 +3,7 @@
 #include "imaging/and_const.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #endif
 
-#include "imaging/cpu_probes.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/cpu_probes.h"
+#include "imaging/x86/streaming.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "bench/common/vector_copy.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/frei0r_loader.h"
 #include "tests/support/random_bytes.h"

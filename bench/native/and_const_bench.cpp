@@ -30,7 +30,7 @@
 #include "imaging/and_const_dispatch.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
 

@@ -31,10 +31,10 @@
 #include "hostapi/frame_layout.h"
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
 

@@ -13,7 +13,7 @@
 
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 #include "tests/imaging/forced_form.h"
 #include "tests/imaging/forms.h"
 #include "tests/support/guarded_pages.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/cpu_decode.h"
+#include "imaging/x86/cpu_decode.h"
 
 namespace {
 

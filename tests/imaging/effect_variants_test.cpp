@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 #include "imaging/form_table.h"
 #include "plugin/effect_layout.h"
 #include "plugin/plug_in.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 #include "imaging/form_choice.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 #include "tests/imaging/forced_form.h"
 
 namespace {

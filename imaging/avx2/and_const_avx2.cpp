@@ -6,16 +6,18 @@
 // Each comes with ordinary stores ("cached"), with non-temporal stores in its
 // main loop ("streamed"), and as an entry that picks one of the two by the
 // image's size (streaming.h).
+#include "imaging/architecture.h"
+#if VX_X86
 #include <immintrin.h>
 
 #include "imaging/and_const.h"
 #include "imaging/and_const_entry.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("avx2")))
 #define VX_VEX "v"
-#include "imaging/and_const_c1_kernel.h"
-#include "imaging/and_const_pixel_kernel.h"
+#include "imaging/x86/and_const_c1_kernel.h"
+#include "imaging/x86/and_const_pixel_kernel.h"
 
 namespace {
 
@@ -168,3 +170,4 @@ Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* consta
   return AndConstC4Entry<avx2::AndConstC4BySizeKernel, AndConstC1Avx2>(src, srcStep, constant, dst,
                                                                        dstStep, width, height);
 }
+#endif

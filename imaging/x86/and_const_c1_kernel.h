@@ -2,7 +2,7 @@
 // constant, over the Ops of and_const_vector_ops.h.
 #pragma once
 
-#include "imaging/and_const_vector_ops.h"
+#include "imaging/x86/and_const_vector_ops.h"
 
 namespace {
 

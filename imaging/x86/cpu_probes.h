@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "imaging/cpu_decode.h"
+#include "imaging/x86/cpu_decode.h"
 
 int32_t CpuidSupported();
 uint32_t MaxBasicLeaf();

@@ -8,14 +8,16 @@
 // form's of the first entries, which runs row by row with ordinary stores.
 // That form's one-channel kernel, which the plug-in holds, stays a copy of
 // its own, without the other stores.
+#include "imaging/architecture.h"
+#if VX_X86
 #include "imaging/and_const.h"
 #include "imaging/and_const_entry.h"
-#include "imaging/streaming.h"
+#include "imaging/x86/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("sse2")))
 #define VX_VEX ""
-#include "imaging/and_const_c1_kernel.h"
-#include "imaging/and_const_pixel_kernel.h"
+#include "imaging/x86/and_const_c1_kernel.h"
+#include "imaging/x86/and_const_pixel_kernel.h"
 
 namespace {
 
@@ -170,3 +172,4 @@ Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t
   return AndConstC4Entry<C4Joined<StoreChoice::kStreamed>, AndConstC1Sse2Streamed>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
+#endif

@@ -1,4 +1,6 @@
-#include "imaging/cpu_decode.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/cpu_decode.h"
 
 #include <cstring>
 
@@ -201,3 +203,4 @@ int32_t DenormalsAreZero(const uint8_t (&fxsaveArea)[512]) {
 }
 
 }  // namespace decode
+#endif

@@ -1,4 +1,6 @@
-#include "imaging/cpu_probes.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/cpu_probes.h"
 
 #include <cpuid.h>
 
@@ -99,3 +101,4 @@ uint32_t DescribeProcessor(ProcessorRecord* record) {
 int32_t LookUpDescriptor(const DescriptorEntry* table) {
   return decode::LookUpDescriptor(processor, table);
 }
+#endif

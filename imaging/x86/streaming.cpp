@@ -1,8 +1,10 @@
-#include "imaging/streaming.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/streaming.h"
 
 #include <atomic>
 
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 
 namespace {
 
@@ -37,3 +39,4 @@ uint32_t StreamingThresholdFor(uint64_t lastLevelCacheBytes) {
 uint32_t StreamingThreshold() {
   return Threshold<LastLevelCacheBytes, kFallbackLastLevelCacheBytes>(streamingThreshold);
 }
+#endif

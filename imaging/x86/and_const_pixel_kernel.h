@@ -7,7 +7,7 @@
 // 16 bytes), for four bytes it is the same in every vector.
 #pragma once
 
-#include "imaging/and_const_vector_ops.h"
+#include "imaging/x86/and_const_vector_ops.h"
 
 namespace {
 
