@@ -1,5 +1,4 @@
-// The SSE2 and SSE3 forms: SSE2 instructions only, the SSE3 forms with LDDQU
-// in place of MOVDQU for their unaligned loads.
+// The SSE2 forms: SSE2 instructions only.
 //
 // The SSE2 forms past the first dispatch entries ("sized", "cached",
 // "streamed") join rows with no gap between them, in both images, into one
@@ -22,7 +21,6 @@
 namespace {
 
 using Sse2 = Xmm<Movdqu>;
-using Sse3 = Xmm<Lddqu>;
 
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
@@ -92,15 +90,6 @@ VX_CHOICE_IN_REGISTER Status C3JoinedEntry(StoreChoice choice, const uint8_t* sr
                                             choice);
 }
 
-VX_VECTOR_TARGET void Sse3C3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
-}
-VX_VECTOR_TARGET void Sse3C1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
-}
-
 }  // namespace
 
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
@@ -116,16 +105,6 @@ Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* consta
                       int32_t dstStep, int32_t width, int32_t height) {
   return AndConstC4Entry<C4RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width,
                                                      height);
-}
-
-Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<Sse3C1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
-}
-Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<Sse3C3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst, dstStep, width,
-                                                       height);
 }
 
 Status AndConstC1Sse2Sized(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
