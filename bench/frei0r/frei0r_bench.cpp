@@ -114,11 +114,11 @@ bool KeepsRed(const Case& c) {
 // The form vexelchroma's f0r_init picks here: the same choice from the same
 // code, linked into this program.
 std::string ChosenForm() {
-  const AndConstC4Form form = BestAndConstC4Form();
+  const AndConstC4Entry form = BestAndConstC4Form();
   for (const FormEntry& entry : kForms) {
     if (entry.c4 != form) continue;
     std::string name = entry.name;
-    if (entry.variant == kVariantAvx2 || entry.variant == kVariantSse2Sized) {
+    if (entry.storesBySize) {
       name += " (non-temporal stores above " + std::to_string(StreamingThreshold()) + " bytes)";
     }
     return name;

@@ -96,7 +96,7 @@ Status RunPerByte(const uint8_t* src, int32_t srcStep, const uint8_t* mask, uint
 
 struct Method {
   std::string name;
-  AndConstC3Form form;  // null for memcpy
+  AndConstC3Entry form;  // null for memcpy
 };
 
 // The forms of kForms this processor can run: three-byte ones through their
@@ -106,7 +106,7 @@ std::vector<Method> Methods() {
   const ProcessorFeatures features = ThisProcessorFeatures();
   for (const FormEntry& form : kForms) {
     if (Provides(features, form.needs)) {
-      methods.push_back({form.name, AndConstC3Variants[form.variant]});
+      methods.push_back({form.name, form.c3});
     }
   }
   return methods;
@@ -166,7 +166,7 @@ void MeasureGroup(const char* group, int32_t pixelBytes, const std::vector<Metho
                            }});
         }
         for (const Method& m : methods) {
-          const AndConstC3Form form = m.form;
+          const AndConstC3Entry form = m.form;
           timed.push_back({m.name, [form, mask, &placements](size_t p) {
                              const Frames& f = *placements[p];
                              form(f.source, f.step, mask, f.dst(), f.step, f.width, f.height);
@@ -189,7 +189,7 @@ void MeasureGroup(const char* group, int32_t pixelBytes, const std::vector<Metho
 bool OutputsAgree() {
   struct Group {
     int32_t pixelBytes;
-    AndConstC3Form portable;
+    AndConstC3Entry portable;
     std::vector<Method> methods;
     const uint8_t* masks[2];
   };

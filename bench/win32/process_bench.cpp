@@ -87,7 +87,7 @@ void Memcpy(uint8_t* dst, const uint8_t* src, size_t bytes) { std::memcpy(dst, s
 struct Method {
   std::string name;
   const Effect* effect = nullptr;
-  AndConstC3Form form = nullptr;
+  AndConstC3Entry form = nullptr;
   vector_copy::Copy copy = nullptr;
 };
 
@@ -119,7 +119,7 @@ std::vector<Method> Methods(const std::vector<Effect>& effects) {
   for (const FormEntry& form : kForms) {
     if (Provides(features, form.needs)) {
       methods.push_back(
-          {std::string(form.name) + "-direct", nullptr, AndConstC3Variants[form.variant]});
+          {std::string(form.name) + "-direct", nullptr, form.c3});
     }
   }
   return methods;

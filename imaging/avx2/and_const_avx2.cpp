@@ -1,18 +1,16 @@
 // The AVX2 forms: 32-byte vectors, with 16-byte (VEX-encoded) vectors for
 // the alignment steps and what is left of a row, unaligned loads throughout.
-// The three-byte kernel takes equal constant bytes itself; the four-byte
-// forms hand them to the one-channel forms.
 // Rows with no gap between them, in both images, are done as one long row.
-// Each comes with ordinary stores ("cached"), with non-temporal stores in its
-// main loop ("streamed"), and as an entry that picks one of the two by the
-// image's size (streaming.h).
+// The entries come in threes by their stores (StoreChoice), as the joined
+// SSE2 forms' do.
 #include "imaging/architecture.h"
 #if VX_X86
 #include <immintrin.h>
 
+#include "imaging/avx2/and_const_avx2.h"
+
 #include "imaging/and_const.h"
 #include "imaging/and_const_entry.h"
-#include "imaging/x86/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("avx2")))
 #define VX_VEX "v"
@@ -69,105 +67,74 @@ VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const u
   C1Rows<Ymm<>>(constant, src, srcStep, dst, dstStep, width, height, stores, true);
 }
 
-// See streaming.h.
-inline Stores StoresFor(int32_t width, uint32_t bytesPerPixel, int32_t height) {
-  const uint64_t bytes =
-      static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
-  return StreamsImage(bytes) ? Stores::kStreaming : Stores::kWide;
+// The kernels of the entries and their stores.
+void C3Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+              int32_t dstStep, int32_t width, int32_t height, StoreChoice choice) {
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, StoresFor(choice, width, 3, height));
+}
+template <StoreChoice kChoice>
+void C4Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
+              int32_t dstStep, int32_t width, int32_t height) {
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height,
+          StoresFor(kChoice, width, 4, height));
+}
+template <StoreChoice kChoice>
+void C1Joined(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+              int32_t width, int32_t height) {
+  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StoresFor(kChoice, width, 1, height));
+}
+
+// The three-byte kernel takes equal constant bytes itself.
+VX_CHOICE_IN_REGISTER Status C3JoinedEntry(StoreChoice choice, const uint8_t* src, int32_t srcStep,
+                                           const uint8_t* constant, uint8_t* dst, int32_t dstStep,
+                                           int32_t width, int32_t height) {
+  return CheckedC3<C3Joined, nullptr>(src, srcStep, constant, dst, dstStep, width, height, choice);
 }
 
 }  // namespace
 
-namespace avx2 {
-
-void AndConstC3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height, StoreChoice choice) {
-  const Stores stores = choice == StoreChoice::kCached     ? Stores::kWide
-                        : choice == StoreChoice::kStreamed ? Stores::kStreaming
-                                                           : StoresFor(width, 3, height);
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, stores);
-}
-VX_CHOICE_IN_REGISTER Status AndConstC3ChoiceEntry(StoreChoice choice, const uint8_t* src,
-                                                   int32_t srcStep, const uint8_t* constant,
-                                                   uint8_t* dst, int32_t dstStep, int32_t width,
-                                                   int32_t height) {
-  return AndConstC3Entry<AndConstC3Kernel, nullptr>(src, srcStep, constant, dst, dstStep, width,
-                                                    height, choice);
-}
-void AndConstC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-void AndConstC4StreamingKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
-}
-void AndConstC1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide);
-}
-void AndConstC1StreamingKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                               int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, Stores::kStreaming);
-}
-
-// The image's size picks the stores.
-void AndConstC4BySizeKernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 4, height));
-}
-void AndConstC1BySizeKernel(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
-                            int32_t dstStep, int32_t width, int32_t height) {
-  Bytes1(constant, src, srcStep, dst, dstStep, width, height, StoresFor(width, 1, height));
-}
-
-}  // namespace avx2
-
-Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                            int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<avx2::AndConstC1Kernel>(src, srcStep, constant, dst, dstStep, width,
-                                                 height);
-}
-Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                              int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<avx2::AndConstC1StreamingKernel>(src, srcStep, constant, dst, dstStep,
-                                                          width, height);
-}
 Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<avx2::AndConstC1BySizeKernel>(src, srcStep, constant, dst, dstStep, width,
-                                                       height);
-}
-
-Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return avx2::AndConstC3ChoiceEntry(StoreChoice::kCached, src, srcStep, constant, dst, dstStep,
-                                     width, height);
-}
-Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return avx2::AndConstC3ChoiceEntry(StoreChoice::kStreamed, src, srcStep, constant, dst, dstStep,
-                                     width, height);
+  return CheckedC1<C1Joined<StoreChoice::kBySize>>(src, srcStep, constant, dst, dstStep, width,
+                                                   height);
 }
 Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return avx2::AndConstC3ChoiceEntry(StoreChoice::kBySize, src, srcStep, constant, dst, dstStep,
-                                     width, height);
-}
-
-Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<avx2::AndConstC4Kernel, AndConstC1Avx2Cached>(src, srcStep, constant, dst,
-                                                                       dstStep, width, height);
-}
-Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<avx2::AndConstC4StreamingKernel, AndConstC1Avx2Streamed>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return C3JoinedEntry(StoreChoice::kBySize, src, srcStep, constant, dst, dstStep, width, height);
 }
 Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<avx2::AndConstC4BySizeKernel, AndConstC1Avx2>(src, srcStep, constant, dst,
-                                                                       dstStep, width, height);
+  return CheckedC4<C4Joined<StoreChoice::kBySize>, AndConstC1Avx2>(src, srcStep, constant, dst,
+                                                                   dstStep, width, height);
+}
+
+Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                            int32_t dstStep, int32_t width, int32_t height) {
+  return CheckedC1<C1Joined<StoreChoice::kCached>>(src, srcStep, constant, dst, dstStep, width,
+                                                   height);
+}
+Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return C3JoinedEntry(StoreChoice::kCached, src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return CheckedC4<C4Joined<StoreChoice::kCached>, AndConstC1Avx2Cached>(
+      src, srcStep, constant, dst, dstStep, width, height);
+}
+
+Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                              int32_t dstStep, int32_t width, int32_t height) {
+  return CheckedC1<C1Joined<StoreChoice::kStreamed>>(src, srcStep, constant, dst, dstStep, width,
+                                                     height);
+}
+Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return C3JoinedEntry(StoreChoice::kStreamed, src, srcStep, constant, dst, dstStep, width, height);
+}
+Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
+  return CheckedC4<C4Joined<StoreChoice::kStreamed>, AndConstC1Avx2Streamed>(
+      src, srcStep, constant, dst, dstStep, width, height);
 }
 #endif

@@ -191,7 +191,7 @@ VX_VECTOR_TARGET inline void PixelSteps(const uint8_t*& s, uint8_t*& d, size_t& 
 template <typename Ops, size_t kPixel, bool kAlignedSource>
 VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n,
                                        const PixelMasks<Ops, kPixel>& m, Stores stores) {
-  if (stores == Stores::kStreaming) {
+  if (stores == Stores::kNonTemporal) {
     PixelPasses<typename Ops::Streaming, kPixel, kAlignedSource>(s, d, n, m.wide);
   } else {
     PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);

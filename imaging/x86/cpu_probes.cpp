@@ -66,7 +66,6 @@ int32_t AvxUsable() { return decode::AvxUsable(processor); }
 int32_t HasAvx2() { return decode::HasAvx2(processor); }
 int32_t Avx2Usable() { return decode::Avx2Usable(processor); }
 uint64_t LastLevelCacheBytes() { return decode::LastLevelCacheBytes(processor); }
-uint64_t SecondLevelCacheBytes() { return decode::SecondLevelCacheBytes(processor); }
 uint32_t CoresPerPackage() { return decode::CoresPerPackage(processor); }
 int32_t HasLongMode() { return decode::HasLongMode(processor); }
 int32_t VendorMatches() { return decode::VendorMatches(processor); }

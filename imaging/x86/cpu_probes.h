@@ -23,7 +23,6 @@ int32_t AvxUsable();
 int32_t HasAvx2();
 int32_t Avx2Usable();
 uint64_t LastLevelCacheBytes();
-uint64_t SecondLevelCacheBytes();
 uint32_t CoresPerPackage();
 int32_t HasLongMode();
 int32_t VendorMatches();

@@ -13,11 +13,15 @@
 
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/x86/streaming.h"
+#include "imaging/architecture.h"
+#include "imaging/form_table.h"
 #include "tests/imaging/forced_form.h"
 #include "tests/imaging/forms.h"
 #include "tests/support/guarded_pages.h"
 #include "tests/support/random_bytes.h"
+#if VX_X86
+#include "imaging/x86/streaming.h"
+#endif
 
 namespace {
 
@@ -445,45 +449,40 @@ TEST(PortableForm, RowsInOrderWhenTheStepIsShorterThanTheRow) {
   }
 }
 
+#if VX_X86
 // The entries that pick their stores by size, on images just past the
-// threshold: the non-temporal path of both forms through the entry a frame
-// takes, with gaps between rows, without, and in place.
+// threshold: the non-temporal path of each through the entry a frame takes,
+// with gaps between rows, without, and in place.
 TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
-  struct Threshold {
-    const char* name;
-    uint32_t bytes;
-  };
-  const Threshold thresholds[] = {{"streaming", StreamingThreshold()}};
   size_t formsRun = 0;
   for (const FormEntry& entry : kForms) {
-    if (entry.variant != kVariantAvx2 && entry.variant != kVariantSse2Sized) continue;
-    if (!ProcessorHas(entry.needs)) continue;
+    if (!entry.storesBySize || !ProcessorHas(entry.needs)) continue;
     ++formsRun;
-    const Form forms[] = {{entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]},
+    const Form forms[] = {{entry.name, 3, entry.needs, entry.c3},
                           {entry.name, 4, entry.needs, entry.c4}};
-    for (const Threshold& t : thresholds) {
-      for (const Form& form : forms) {
-        const int32_t width = 4096;
-        const int32_t row = width * form.pixelBytes;
-        const int32_t height = static_cast<int32_t>(t.bytes / static_cast<uint32_t>(row) + 2);
-        const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
-                                  {width, height, row, row, 1, 3, false},
-                                  {width - 1, height, row, row, 0, 16, false},
-                                  {width, height, row, row, 2, 2, true}};
-        for (const Layout& layout : layouts) {
-          // Three-channel, one-channel.
-          for (const Constant& c : {PixelSweep().constants[0], PixelSweep().constants[3]}) {
-            const std::string diff = CompareForm(form, layout, c.bytes);
-            EXPECT_TRUE(diff.empty())
-                << form.name << ", " << t.name << ", " << form.pixelBytes << " bytes a pixel, "
-                << Describe(layout) << ", constant " << Hex(c.bytes, 4) << ": " << diff;
-          }
+    for (const Form& form : forms) {
+      const int32_t width = 4096;
+      const int32_t row = width * form.pixelBytes;
+      const int32_t height =
+          static_cast<int32_t>(StreamingThreshold() / static_cast<uint32_t>(row) + 2);
+      const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
+                                {width, height, row, row, 1, 3, false},
+                                {width - 1, height, row, row, 0, 16, false},
+                                {width, height, row, row, 2, 2, true}};
+      for (const Layout& layout : layouts) {
+        // Three-channel, one-channel.
+        for (const Constant& c : {PixelSweep().constants[0], PixelSweep().constants[3]}) {
+          const std::string diff = CompareForm(form, layout, c.bytes);
+          EXPECT_TRUE(diff.empty())
+              << form.name << ", " << form.pixelBytes << " bytes a pixel, " << Describe(layout)
+              << ", constant " << Hex(c.bytes, 4) << ": " << diff;
         }
       }
     }
   }
   if (formsRun == 0) GTEST_SKIP() << "this processor lacks the instructions";
 }
+#endif
 
 std::string FormName(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 
