@@ -58,10 +58,7 @@ struct Sweep {
   std::vector<size_t> stepOffsets;    // of the destination, there
   std::vector<int32_t> followWidths;  // rows with no gap between them
   std::vector<size_t> followOffsets;
-  size_t followSourceOffset;    // of the one layout whose source start stays put
-  bool followConstantByOffset;  // the constant picked by the offset as well
   std::vector<int32_t> inPlaceWidths;
-  bool inPlaceEveryConstant;  // else one constant an offset
   std::vector<Constant> refusalConstants;
   std::vector<int32_t> guardWidths;
   std::vector<Constant> guardConstants;
@@ -85,10 +82,7 @@ const Sweep& PixelSweep() {
       {0, 1, 2, 8, 13, 24},
       {1, 2, 5, 11, 16, 21, 32, 33, 100, 321},
       {0, 1, 2, 6, 16, 31},
-      3,
-      true,
       SweepWidths(130, {1000}),
-      true,
       {k[0], k[2], k[7]},
       {1,  2,  3,  4,  5,  7,  8,  11, 15, 16, 17,  31,  32,  33,  34,  35,
        40, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 130, 200, 1000},
@@ -107,10 +101,7 @@ const Sweep& ByteSweep() {
       {0, 1, 2, 8, 15, 24},
       {1, 3, 15, 16, 17, 33, 100, 961},
       {0, 1, 15, 16, 31},
-      5,
-      false,
       SweepWidths(200, {1000}),
-      false,
       {Same(0x5A)},
       SweepWidths(70, {100, 127, 128, 129, 1000, 3000}),
       {Same(0x5A), Same(0xFF)},
@@ -200,9 +191,11 @@ TEST_P(Forms, MatchPortableWhenRowsFollowOneAnother) {
     const int32_t row = w * PixelBytes();
     for (const int32_t h : {2, 7, 64}) {
       for (const size_t d : S().followOffsets) {
-        const Constant& c = Pick(static_cast<size_t>(w + h) + (S().followConstantByOffset ? d : 0));
+        const Constant& c = Pick(static_cast<size_t>(w + h) + d);
+        // Two of them with the source start kept while the destination's moves.
         const Layout layouts[] = {{w, h, row, row, d, d, false},
-                                  {w, h, row, row, S().followSourceOffset, d, false},
+                                  {w, h, row, row, 3, d, false},
+                                  {w, h, row, row, 5, d, false},
                                   {w, h, row + 1, row, d, d, false},
                                   {w, h, row, row + 4, d, d, false},
                                   {w, h, row, row, d, d, true}};
@@ -218,10 +211,9 @@ TEST_P(Forms, MatchPortableInPlace) {
   const size_t count = S().constants.size();
   for (const int32_t w : S().inPlaceWidths) {
     for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
-      for (size_t k = 0; k < (S().inPlaceEveryConstant ? count : 1); ++k) {
-        const size_t c = S().inPlaceEveryConstant ? k : (static_cast<size_t>(w) + off) % count;
+      for (size_t k = 0; k < count; ++k) {
         const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + k);
-        if (!Agrees({w, 3, step, step, off, off, true}, S().constants[c])) return;
+        if (!Agrees({w, 3, step, step, off, off, true}, S().constants[k])) return;
       }
     }
   }
