@@ -31,9 +31,9 @@
 #include "hostapi/frame_layout.h"
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/x86/cpu_probes.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
+#include "imaging/x86/cpu_probes.h"
 #include "imaging/x86/streaming.h"
 #include "tests/support/frames.h"
 #include "tests/support/random_bytes.h"
@@ -118,8 +118,7 @@ std::vector<Method> Methods(const std::vector<Effect>& effects) {
   methods.push_back({"dispatch", nullptr, AndConstC3});
   for (const FormEntry& form : kForms) {
     if (Provides(features, form.needs)) {
-      methods.push_back(
-          {std::string(form.name) + "-direct", nullptr, form.c3});
+      methods.push_back({std::string(form.name) + "-direct", nullptr, form.c3});
     }
   }
   return methods;

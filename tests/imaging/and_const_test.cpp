@@ -193,12 +193,10 @@ TEST_P(Forms, MatchPortableWhenRowsFollowOneAnother) {
       for (const size_t d : S().followOffsets) {
         const Constant& c = Pick(static_cast<size_t>(w + h) + d);
         // Two of them with the source start kept while the destination's moves.
-        const Layout layouts[] = {{w, h, row, row, d, d, false},
-                                  {w, h, row, row, 3, d, false},
-                                  {w, h, row, row, 5, d, false},
-                                  {w, h, row + 1, row, d, d, false},
-                                  {w, h, row, row + 4, d, d, false},
-                                  {w, h, row, row, d, d, true}};
+        const Layout layouts[] = {
+            {w, h, row, row, d, d, false},     {w, h, row, row, 3, d, false},
+            {w, h, row, row, 5, d, false},     {w, h, row + 1, row, d, d, false},
+            {w, h, row, row + 4, d, d, false}, {w, h, row, row, d, d, true}};
         for (const Layout& layout : layouts) {
           if (!Agrees(layout, c)) return;
         }
