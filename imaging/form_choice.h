@@ -19,7 +19,7 @@ struct ProcessorFeatures {
 // elsewhere, where no form needs more than the base architecture.
 ProcessorFeatures ThisProcessorFeatures();
 
-// Works out now what the forms would otherwise work out in the first frame
+// Works out at this call what the forms would otherwise work out in the first frame
 // (on x86, the image size past which stores go around the cache). Runs
 // CPUID.
 void PrepareForms();
