@@ -15,7 +15,7 @@ namespace {
 
 // Set by f0r_init alone, before the host makes any instance; only read
 // after that. The portable form until then, for a host that skips f0r_init.
-AndConstC4Form form = AndConstC4Portable;
+AndConstC4Entry form = AndConstC4Portable;
 
 }  // namespace
 

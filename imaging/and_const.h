@@ -16,14 +16,14 @@ enum : Status {
   StatusStepError = -14,   // source or destination step is 0 or negative
 };
 
-using AndConstC3Form = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-using AndConstC1Form = Status (*)(const uint8_t* src, int32_t srcStep, uint8_t constant,
-                                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+using AndConstC3Entry = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+using AndConstC1Entry = Status (*)(const uint8_t* src, int32_t srcStep, uint8_t constant,
+                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 // Four bytes per pixel: the constant is the address of 4 bytes, the width in
 // pixels.
-using AndConstC4Form = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
+using AndConstC4Entry = Status (*)(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
+                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 // The entry callers use: hands the call to AndConstC3Variants[VariantIndex].
 Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
@@ -58,67 +58,3 @@ inline Status CheckAndConstArgs(const void* src, int32_t srcStep, const void* co
 // four-byte forms refuse wider rows with StatusSizeError rather than let
 // width x 4 wrap.
 constexpr int32_t kMaxWidthC4 = INT32_MAX / 4;
-
-// Vector forms. The SSE2 forms need SSE2; the SSE3 forms need SSE2 and SSE3
-// and differ from the SSE2 ones only in their unaligned 16-byte loads. A
-// three- or four-channel entry hands equal constant bytes to the one-channel
-// entry of its own form, except the AVX2 three-channel ones, whose kernel
-// takes them (same bytes, same statuses).
-Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-
-// SSE2 forms that join rows with no gap between them, in both images, into
-// one long row, with the first SSE2 form's instructions and alignment steps. "Sized" picks its
-// stores by the image's size: larger than StreamingThreshold() bytes non-temporal stores, else
-// ordinary ones; "Cached" always uses ordinary stores, "Streamed" always non-temporal ones. The
-// three-byte kernel takes equal constant bytes itself, as the AVX2 one does.
-Status AndConstC3Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse2Sized(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                           int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                            int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Sse2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                              int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-
-// AVX2 forms: need AVX2 and an operating system that saves the YMM state.
-// The plain names pick their stores by the image's size: larger than
-// StreamingThreshold() bytes non-temporal 32-byte stores, else ordinary
-// 32-byte stores. "Cached" always uses ordinary stores, "Streamed" always
-// non-temporal ones.
-Status AndConstC3Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC3Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Avx2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Avx2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                            int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC1Avx2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                              int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Avx2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Avx2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
-Status AndConstC4Avx2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
-                              uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);

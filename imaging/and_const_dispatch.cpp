@@ -3,20 +3,20 @@
 #include "imaging/and_const.h"
 #include "imaging/form_choice.h"
 #include "imaging/form_table.h"
-#include "imaging/streaming.h"
 
 int32_t VariantIndex;  // zero-initialised: the portable form until attach chooses
 
-const AndConstC3Form AndConstC3Variants[14] = {
-    AndConstC3Portable,     AndConstC3Sse2,
-    AndConstC3Sse3,         AndConstC3Sse3,
-    AndConstC3Sse3,         AndConstC3Sse3,
-    AndConstC3Sse3,         AndConstC3Avx2,
-    AndConstC3Avx2Cached,   AndConstC3Avx2Streamed,
-    AndConstC3Sse2Sized,    AndConstC3Sse2Cached,
-    AndConstC3Sse2Streamed, nullptr,
-};
-static_assert(sizeof AndConstC3Variants / sizeof AndConstC3Variants[0] == kVariantCount + 1);
+namespace {
+
+constexpr std::array<AndConstC3Entry, kVariantCount + 1> MakeVariants() {
+  std::array<AndConstC3Entry, kVariantCount + 1> table{};
+  for (int32_t v = 0; v < kVariantCount; ++v) table[static_cast<size_t>(v)] = FormOfVariant(v)->c3;
+  return table;
+}
+
+}  // namespace
+
+const std::array<AndConstC3Entry, kVariantCount + 1> AndConstC3Variants = MakeVariants();
 
 // Position-independent code (32-bit Linux builds) reaches the table through
 // its GOT instead, so it takes the C++ entry.
@@ -36,7 +36,8 @@ __attribute__((naked)) Status AndConstC3(const uint8_t*, int32_t, const uint8_t*
 #else
 Status AndConstC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                   int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Variants[VariantIndex](src, srcStep, constant, dst, dstStep, width, height);
+  return AndConstC3Variants[static_cast<size_t>(VariantIndex)](src, srcStep, constant, dst, dstStep,
+                                                               width, height);
 }
 #endif
 
@@ -44,6 +45,5 @@ void SelectVariant() {
   char forced[32];
   const bool given = ReadFormSwitch(forced, sizeof forced);
   VariantIndex = ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures());
-  // CPUID now rather than in the first frame.
-  StreamingThreshold();
+  PrepareForms();
 }

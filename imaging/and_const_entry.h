@@ -12,8 +12,8 @@ using AndConstC1KernelFn = void (*)(uint8_t constant, const uint8_t* src, int32_
                                     uint8_t* dst, int32_t dstStep, int32_t width, int32_t height);
 
 template <AndConstC1KernelFn Kernel>
-Status AndConstC1Entry(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                       int32_t dstStep, int32_t width, int32_t height) {
+Status CheckedC1(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
+                 int32_t dstStep, int32_t width, int32_t height) {
   // No constant address here; any non-null stands in for it.
   const Status status = CheckAndConstArgs(src, srcStep, &constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
@@ -24,9 +24,9 @@ Status AndConstC1Entry(const uint8_t* src, int32_t srcStep, uint8_t constant, ui
 // OneChannel null: the kernel takes equal bytes too (one kernel less in the
 // DLL), with the one-channel entry's answer to a row of more than 2^31 - 1
 // bytes. `extra` goes on to the kernel.
-template <auto Kernel, AndConstC1Form OneChannel, typename... Extra>
-Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                       int32_t dstStep, int32_t width, int32_t height, Extra... extra) {
+template <auto Kernel, AndConstC1Entry OneChannel, typename... Extra>
+Status CheckedC3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                 int32_t dstStep, int32_t width, int32_t height, Extra... extra) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (constant[0] == constant[1] && constant[0] == constant[2]) {
@@ -40,20 +40,9 @@ Status AndConstC3Entry(const uint8_t* src, int32_t srcStep, const uint8_t* const
   return StatusOk;
 }
 
-// The three-byte entries of a form that differ in their stores only are one
-// entry with the choice as its first argument: on 32-bit x86 in EAX, the
-// image arguments left where the caller put them, so that each public entry
-// is a move and a jump (the plug-in has a size budget).
-enum class StoreChoice : int32_t { kCached, kStreamed, kBySize };
-#if defined(__i386__)
-#define VX_CHOICE_IN_REGISTER __attribute__((regparm(1), noinline))
-#else
-#define VX_CHOICE_IN_REGISTER __attribute__((noinline))
-#endif
-
-template <AndConstC4KernelFn Kernel, AndConstC1Form OneChannel>
-Status AndConstC4Entry(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                       int32_t dstStep, int32_t width, int32_t height) {
+template <AndConstC4KernelFn Kernel, AndConstC1Entry OneChannel>
+Status CheckedC4(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
+                 int32_t dstStep, int32_t width, int32_t height) {
   const Status status = CheckAndConstArgs(src, srcStep, constant, dst, dstStep, width, height);
   if (status != StatusOk) return status;
   if (width > kMaxWidthC4) return StatusSizeError;

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #endif
 
-#include "imaging/cpu_probes.h"
-#include "imaging/streaming.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/cpu_probes.h"
+#include "imaging/x86/streaming.h"
+#endif
 
 namespace {
 
@@ -16,23 +19,39 @@ namespace {
 struct Choice {
   const char* name;
   int32_t variant;
+  int32_t variants;
   Needs needs;
+  int32_t rank;
 };
 struct Choices {
   Choice of[kFormCount];
 };
 constexpr Choices MakeChoices() {
   Choices c{};
-  for (size_t i = 0; i < kFormCount; ++i)
-    c.of[i] = {kForms[i].name, kForms[i].variant, kForms[i].needs};
+  for (size_t i = 0; i < kFormCount; ++i) {
+    c.of[i] = {kForms[i].name, FirstVariantOf(i), kForms[i].variants, kForms[i].needs,
+               kForms[i].rank};
+  }
   return c;
 }
 constexpr Choices kChoices = MakeChoices();
 
+// The portable form runs everywhere, so every processor gets a form; and no
+// two forms a processor might run share a rank, so it gets exactly one.
+constexpr bool RanksHoldTogether() {
+  if (kForms[0].needs != Needs::Nothing || kForms[0].rank == 0) return false;
+  for (size_t i = 0; i < kFormCount; ++i) {
+    for (size_t j = i + 1; j < kFormCount; ++j) {
+      if (kForms[i].rank != 0 && kForms[i].rank == kForms[j].rank) return false;
+    }
+  }
+  return true;
+}
+static_assert(RanksHoldTogether(), "kForms: the portable form first and ranked, ranks distinct");
+
 const Choice* ChoiceOf(int32_t variant) {
-  const int32_t named = NamedVariantOf(variant);
   for (const Choice& c : kChoices.of) {
-    if (c.variant == named) return &c;
+    if (variant >= c.variant && variant < c.variant + c.variants) return &c;
   }
   return nullptr;
 }
@@ -49,6 +68,7 @@ bool SameName(const char* a, const char* b) {
 }  // namespace
 
 ProcessorFeatures ThisProcessorFeatures() {
+#if VX_X86
   // The probes below run CPUID unguarded.
   if (CpuidSupported() == 0) return {false, false, false};
   ProcessorFeatures f;
@@ -56,25 +76,33 @@ ProcessorFeatures ThisProcessorFeatures() {
   f.sse3 = HasSse3() != 0;
   f.avx2 = Avx2Usable() != 0;
   return f;
+#else
+  return {false, false, false};
+#endif
 }
 
-AndConstC4Form BestAndConstC4FormFor(const ProcessorFeatures& features) {
+void PrepareForms() {
+#if VX_X86
+  StreamingThreshold();
+#endif
+}
+
+AndConstC4Entry BestAndConstC4FormFor(const ProcessorFeatures& features) {
   return FormOfVariant(VariantFor(features))->c4;
 }
 
-AndConstC4Form BestAndConstC4Form() {
-  // CPUID now rather than in the first frame.
-  StreamingThreshold();
+AndConstC4Entry BestAndConstC4Form() {
+  PrepareForms();
   return BestAndConstC4FormFor(ThisProcessorFeatures());
 }
 
-AndConstC4Form SwitchedAndConstC4Form() {
+AndConstC4Entry SwitchedAndConstC4Form() {
   char forced[32];
   const bool given = ReadFormSwitch(forced, sizeof forced);
-  const AndConstC4Form switched =
+  const AndConstC4Entry switched =
       FormOfVariant(ChooseVariant(given ? forced : nullptr, ThisProcessorFeatures()))->c4;
-  const AndConstC4Form best = BestAndConstC4Form();
-  // The SSE3 form has no four-byte entry.
+  const AndConstC4Entry best = BestAndConstC4Form();
+  // A form without a four-byte entry (SSE3) leaves the best one.
   return switched != nullptr ? switched : best;
 }
 
@@ -111,8 +139,11 @@ bool VariantRuns(int32_t variant, const ProcessorFeatures& f) {
 }
 
 int32_t VariantFor(const ProcessorFeatures& f) {
-  if (f.avx2) return kVariantAvx2;
-  return f.sse2 ? kVariantSse2Sized : 0;
+  const Choice* best = &kChoices.of[0];
+  for (const Choice& c : kChoices.of) {
+    if (c.rank > best->rank && Provides(f, c.needs)) best = &c;
+  }
+  return best->variant;
 }
 
 int32_t ChooseVariant(const char* forced, const ProcessorFeatures& features) {

@@ -8,8 +8,12 @@
 
 #include "hostapi/frame_layout.h"
 #include "imaging/and_const_dispatch.h"
+#include "imaging/architecture.h"
 #include "imaging/form_choice.h"
-#include "imaging/streaming.h"
+#include "imaging/form_table.h"
+#if VX_X86
+#include "imaging/x86/streaming.h"
+#endif
 #include "tests/support/random_bytes.h"
 
 namespace bench {
@@ -158,7 +162,7 @@ std::vector<Form> FormsHere(int32_t pixelBytes) {
   for (const FormEntry& entry : kForms) {
     if (!Provides(features, entry.needs)) continue;
     if (pixelBytes == 3) {
-      forms.push_back({entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]});
+      forms.push_back({entry.name, 3, entry.needs, entry.c3});
     } else if (entry.c4 != nullptr) {
       forms.push_back({entry.name, 4, entry.needs, entry.c4});
     }
@@ -176,7 +180,9 @@ void PrintContext(const Options& options) {
   std::printf("# copy: %s\n", vector_copy::Describe(vector_copy::Widest(ThisProcessorFeatures())));
   std::printf("# compiler: %s\n", __VERSION__);
   std::printf("# architecture: %s\n", Architecture());
+#if VX_X86
   std::printf("# streaming_threshold_bytes: %u\n", StreamingThreshold());
+#endif
   std::printf("# placements: %zu\n", options.placements);
 }
 

@@ -69,7 +69,7 @@ bool KeepsRed(const Plugin& plugin, f0r_instance_t instance, FramePair& f) {
 // The form vexelchroma's f0r_init picks here: the same choice from the same
 // code, linked into this program, named as the form table names it.
 const char* ChosenForm() {
-  const AndConstC4Form form = BestAndConstC4Form();
+  const AndConstC4Entry form = BestAndConstC4Form();
   for (const FormEntry& entry : kForms) {
     if (entry.c4 == form) return entry.name;
   }

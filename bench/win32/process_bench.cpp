@@ -27,7 +27,7 @@
 #include "bench/win32/forced_forms.h"
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 #include "tests/imaging/forms.h"
 
 namespace {

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   }
   SelectVariant();
   const char* three = VariantName(VariantIndex);
-  const AndConstC4Form best = BestAndConstC4Form();
+  const AndConstC4Entry best = BestAndConstC4Form();
   const char* four = "?";
   for (const FormEntry& form : kForms) {
     if (form.c4 == best) four = form.name;

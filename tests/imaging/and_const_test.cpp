@@ -13,11 +13,15 @@
 
 #include "imaging/and_const.h"
 #include "imaging/and_const_dispatch.h"
-#include "imaging/streaming.h"
+#include "imaging/architecture.h"
+#include "imaging/form_table.h"
 #include "tests/imaging/forced_form.h"
 #include "tests/imaging/forms.h"
 #include "tests/support/guarded_pages.h"
 #include "tests/support/random_bytes.h"
+#if VX_X86
+#include "imaging/x86/streaming.h"
+#endif
 
 namespace {
 
@@ -54,10 +58,7 @@ struct Sweep {
   std::vector<size_t> stepOffsets;    // of the destination, there
   std::vector<int32_t> followWidths;  // rows with no gap between them
   std::vector<size_t> followOffsets;
-  size_t followSourceOffset;    // of the one layout whose source start stays put
-  bool followConstantByOffset;  // the constant picked by the offset as well
   std::vector<int32_t> inPlaceWidths;
-  bool inPlaceEveryConstant;  // else one constant an offset
   std::vector<Constant> refusalConstants;
   std::vector<int32_t> guardWidths;
   std::vector<Constant> guardConstants;
@@ -81,10 +82,7 @@ const Sweep& PixelSweep() {
       {0, 1, 2, 8, 13, 24},
       {1, 2, 5, 11, 16, 21, 32, 33, 100, 321},
       {0, 1, 2, 6, 16, 31},
-      3,
-      true,
       SweepWidths(130, {1000}),
-      true,
       {k[0], k[2], k[7]},
       {1,  2,  3,  4,  5,  7,  8,  11, 15, 16, 17,  31,  32,  33,  34,  35,
        40, 47, 48, 49, 63, 64, 65, 95, 96, 97, 127, 128, 129, 130, 200, 1000},
@@ -103,10 +101,7 @@ const Sweep& ByteSweep() {
       {0, 1, 2, 8, 15, 24},
       {1, 3, 15, 16, 17, 33, 100, 961},
       {0, 1, 15, 16, 31},
-      5,
-      false,
       SweepWidths(200, {1000}),
-      false,
       {Same(0x5A)},
       SweepWidths(70, {100, 127, 128, 129, 1000, 3000}),
       {Same(0x5A), Same(0xFF)},
@@ -196,12 +191,12 @@ TEST_P(Forms, MatchPortableWhenRowsFollowOneAnother) {
     const int32_t row = w * PixelBytes();
     for (const int32_t h : {2, 7, 64}) {
       for (const size_t d : S().followOffsets) {
-        const Constant& c = Pick(static_cast<size_t>(w + h) + (S().followConstantByOffset ? d : 0));
-        const Layout layouts[] = {{w, h, row, row, d, d, false},
-                                  {w, h, row, row, S().followSourceOffset, d, false},
-                                  {w, h, row + 1, row, d, d, false},
-                                  {w, h, row, row + 4, d, d, false},
-                                  {w, h, row, row, d, d, true}};
+        const Constant& c = Pick(static_cast<size_t>(w + h) + d);
+        // Two of them with the source start kept while the destination's moves.
+        const Layout layouts[] = {
+            {w, h, row, row, d, d, false},     {w, h, row, row, 3, d, false},
+            {w, h, row, row, 5, d, false},     {w, h, row + 1, row, d, d, false},
+            {w, h, row, row + 4, d, d, false}, {w, h, row, row, d, d, true}};
         for (const Layout& layout : layouts) {
           if (!Agrees(layout, c)) return;
         }
@@ -214,10 +209,9 @@ TEST_P(Forms, MatchPortableInPlace) {
   const size_t count = S().constants.size();
   for (const int32_t w : S().inPlaceWidths) {
     for (size_t off = 0; off < OffsetsFor(GetParam().needs); ++off) {
-      for (size_t k = 0; k < (S().inPlaceEveryConstant ? count : 1); ++k) {
-        const size_t c = S().inPlaceEveryConstant ? k : (static_cast<size_t>(w) + off) % count;
+      for (size_t k = 0; k < count; ++k) {
         const int32_t step = w * PixelBytes() + Pad(static_cast<size_t>(w) + off + k);
-        if (!Agrees({w, 3, step, step, off, off, true}, S().constants[c])) return;
+        if (!Agrees({w, 3, step, step, off, off, true}, S().constants[k])) return;
       }
     }
   }
@@ -445,45 +439,40 @@ TEST(PortableForm, RowsInOrderWhenTheStepIsShorterThanTheRow) {
   }
 }
 
+#if VX_X86
 // The entries that pick their stores by size, on images just past the
-// threshold: the non-temporal path of both forms through the entry a frame
-// takes, with gaps between rows, without, and in place.
+// threshold: the non-temporal path of each through the entry a frame takes,
+// with gaps between rows, without, and in place.
 TEST(BySize, ImagesPastTheThresholdGiveThePortableBytes) {
-  struct Threshold {
-    const char* name;
-    uint32_t bytes;
-  };
-  const Threshold thresholds[] = {{"streaming", StreamingThreshold()}};
   size_t formsRun = 0;
   for (const FormEntry& entry : kForms) {
-    if (entry.variant != kVariantAvx2 && entry.variant != kVariantSse2Sized) continue;
-    if (!ProcessorHas(entry.needs)) continue;
+    if (!entry.storesBySize || !ProcessorHas(entry.needs)) continue;
     ++formsRun;
-    const Form forms[] = {{entry.name, 3, entry.needs, AndConstC3Variants[entry.variant]},
+    const Form forms[] = {{entry.name, 3, entry.needs, entry.c3},
                           {entry.name, 4, entry.needs, entry.c4}};
-    for (const Threshold& t : thresholds) {
-      for (const Form& form : forms) {
-        const int32_t width = 4096;
-        const int32_t row = width * form.pixelBytes;
-        const int32_t height = static_cast<int32_t>(t.bytes / static_cast<uint32_t>(row) + 2);
-        const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
-                                  {width, height, row, row, 1, 3, false},
-                                  {width - 1, height, row, row, 0, 16, false},
-                                  {width, height, row, row, 2, 2, true}};
-        for (const Layout& layout : layouts) {
-          // Three-channel, one-channel.
-          for (const Constant& c : {PixelSweep().constants[0], PixelSweep().constants[3]}) {
-            const std::string diff = CompareForm(form, layout, c.bytes);
-            EXPECT_TRUE(diff.empty())
-                << form.name << ", " << t.name << ", " << form.pixelBytes << " bytes a pixel, "
-                << Describe(layout) << ", constant " << Hex(c.bytes, 4) << ": " << diff;
-          }
+    for (const Form& form : forms) {
+      const int32_t width = 4096;
+      const int32_t row = width * form.pixelBytes;
+      const int32_t height =
+          static_cast<int32_t>(StreamingThreshold() / static_cast<uint32_t>(row) + 2);
+      const Layout layouts[] = {{width, height, row + 4, row + 4, 5, 8, false},
+                                {width, height, row, row, 1, 3, false},
+                                {width - 1, height, row, row, 0, 16, false},
+                                {width, height, row, row, 2, 2, true}};
+      for (const Layout& layout : layouts) {
+        // Three-channel, one-channel.
+        for (const Constant& c : {PixelSweep().constants[0], PixelSweep().constants[3]}) {
+          const std::string diff = CompareForm(form, layout, c.bytes);
+          EXPECT_TRUE(diff.empty())
+              << form.name << ", " << form.pixelBytes << " bytes a pixel, " << Describe(layout)
+              << ", constant " << Hex(c.bytes, 4) << ": " << diff;
         }
       }
     }
   }
   if (formsRun == 0) GTEST_SKIP() << "this processor lacks the instructions";
 }
+#endif
 
 std::string FormName(const ::testing::TestParamInfo<Form>& info) { return info.param.name; }
 

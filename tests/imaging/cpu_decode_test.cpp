@@ -1,4 +1,7 @@
-// The probes' decoding on register values of imagined processors.
+// The probes' decoding on register values of imagined processors; x86 only,
+// where the probes are.
+#include "imaging/architecture.h"
+#if VX_X86
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/cpu_decode.h"
+#include "imaging/x86/cpu_decode.h"
 
 namespace {
 
@@ -190,8 +193,8 @@ TEST(Leaves, CacheSizesFromTheDeterministicLeavesFirst) {
       .Set(0x80000006u, {0, 0, 256u << 16, 0});
   FakeCpu none;
   none.Set(0, {1, 0, 0, 0}).Set(0x80000000u, {0x80000004u, 0, 0, 0});
-  FakeCpu noL2InLeaf4;  // leaf 4 lists L1 and L3 only: the L2 comes from 0x80000006
-  noL2InLeaf4.Set(0, {4, 0, 0, 0})
+  FakeCpu l1AndL3;  // leaf 4 lists L1 and L3 only; 0x80000006's L2 is not the last level
+  l1AndL3.Set(0, {4, 0, 0, 0})
       .Set(4, Cache(1, 1, 8, 64, 64), 0)
       .Set(4, Cache(3, 3, 16, 64, 8192), 1)
       .Set(0x80000000u, {0x80000006u, 0, 0, 0})
@@ -199,20 +202,19 @@ TEST(Leaves, CacheSizesFromTheDeterministicLeavesFirst) {
   struct Case {
     const char* what;
     const FakeCpu* cpu;
-    uint64_t lastLevel, secondLevel;
+    uint64_t lastLevel;
   };
   const Case cases[] = {
-      {"leaf 4", &intel, 24 * MiB, 1280 * KiB},
-      {"leaf 0x8000001D before 0x80000006", &amd, 32 * MiB, 512 * KiB},
-      {"an instruction cache never counts", &instructionsOnly, 256 * KiB, 256 * KiB},
-      {"leaf 0x80000006 L3", &leaf4Hidden, 16 * MiB, 512 * KiB},
-      {"leaf 0x80000006 L2", &l2Only, 256 * KiB, 256 * KiB},
-      {"nothing reported", &none, 0, 0},
-      {"no L2 in leaf 4", &noL2InLeaf4, 8 * MiB, 2 * MiB},
+      {"leaf 4", &intel, 24 * MiB},
+      {"leaf 0x8000001D before 0x80000006", &amd, 32 * MiB},
+      {"an instruction cache never counts", &instructionsOnly, 256 * KiB},
+      {"leaf 0x80000006 L3", &leaf4Hidden, 16 * MiB},
+      {"leaf 0x80000006 L2", &l2Only, 256 * KiB},
+      {"nothing reported", &none, 0},
+      {"leaf 4 with L1 and L3 only", &l1AndL3, 8 * MiB},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode::LastLevelCacheBytes(*c.cpu), c.lastLevel) << c.what << ": last level";
-    EXPECT_EQ(decode::SecondLevelCacheBytes(*c.cpu), c.secondLevel) << c.what << ": L2";
   }
   EXPECT_FALSE(leaf4Hidden.Asked(4)) << "leaf 4 asked beyond the highest leaf";
   EXPECT_FALSE(none.Asked(0x80000006u)) << "leaf 0x80000006 asked beyond the highest leaf";
@@ -414,3 +416,4 @@ TEST(Fxsave, DenormalsAreZeroIsBit6OfTheMxcsrMask) {
 }
 
 }  // namespace
+#endif

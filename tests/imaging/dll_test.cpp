@@ -97,12 +97,12 @@ TEST_F(Library, RunsTheFormChosenAtAttach) {
   };
   auto byForm = [&](int32_t variant) {
     return overlapped([&](uint8_t* in, uint8_t* out) {
-      AndConstC3Variants[variant](in, step, mask, out, step, width, 1);
+      AndConstC3Variants[static_cast<size_t>(variant)](in, step, mask, out, step, width, 1);
     });
   };
   // Forms of different block sizes must leave different bytes here.
   std::vector<int32_t> distinct = {0, 1};
-  if (features.avx2) distinct.push_back(kVariantAvx2);
+  if (features.avx2) distinct.push_back(VariantOfForm("avx2"));
   for (size_t i = 0; i < distinct.size(); ++i) {
     for (size_t j = i + 1; j < distinct.size(); ++j) {
       ASSERT_NE(byForm(distinct[i]), byForm(distinct[j]))

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
 #include "imaging/form_table.h"
+#include "imaging/x86/cpu_probes.h"
 #include "plugin/effect_layout.h"
 #include "plugin/plug_in.h"
 #include "tests/imaging/call_shifted.h"

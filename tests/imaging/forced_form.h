@@ -1,5 +1,5 @@
-// The one way tests choose the form behind AndConstC3: the environment switch
-// that the library reads when it is attached, then the selection it makes.
+// How tests choose the form behind AndConstC3: the environment switch that
+// the library reads when it is attached, then the selection it makes.
 #pragma once
 
 #include <string>

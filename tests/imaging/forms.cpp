@@ -15,7 +15,7 @@ std::string Label(const std::string& prefix, const char* name) {
   return label;
 }
 
-Form PixelForm(const std::string& name, AndConstC3Form run, Needs needs, int32_t pixelBytes,
+Form PixelForm(const std::string& name, AndConstC3Entry run, Needs needs, int32_t pixelBytes,
                const char* forcedForm = nullptr) {
   return {name, pixelBytes, needs, run, nullptr, forcedForm};
 }
@@ -33,10 +33,11 @@ const std::vector<Form>& AllC3Forms() {
     std::vector<Form> f;
     for (int32_t v = 0; v < kVariantCount; ++v) {
       const FormEntry* form = FormOfVariant(v);
-      const std::string name = v == form->variant
+      const std::string name = v == VariantOfForm(form->name)
                                    ? form->name
                                    : std::string(form->name) + "_variant" + std::to_string(v);
-      f.push_back(PixelForm(Label("", name.c_str()), AndConstC3Variants[v], form->needs, 3));
+      f.push_back(PixelForm(Label("", name.c_str()), AndConstC3Variants[static_cast<size_t>(v)],
+                            form->needs, 3));
     }
     // Through the dispatch entry, with the form chosen as at attach.
     for (const FormEntry& e : kForms) {

@@ -18,8 +18,8 @@ struct Form {
   std::string name;
   int32_t pixelBytes;  // 1, 3 or 4
   Needs needs;
-  AndConstC3Form pixels = nullptr;  // three and four bytes: one signature
-  AndConstC1Form bytes = nullptr;   // one byte
+  AndConstC3Entry pixels = nullptr;  // three and four bytes: one signature
+  AndConstC1Entry bytes = nullptr;   // one byte
   // For AndConstC3 itself: the form to force while it runs (ForcedForm).
   const char* forcedForm = nullptr;
 

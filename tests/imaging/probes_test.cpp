@@ -1,16 +1,15 @@
 // The probes on the processor running the tests, checked against what the
-// compiler's own CPUID and RDTSC helpers report.
+// compiler's own CPUID and RDTSC helpers report; x86 only.
+#include "imaging/architecture.h"
+#if VX_X86
 #include <cpuid.h>
 #include <gtest/gtest.h>
 #include <x86intrin.h>
 
 #include <cstring>
 
-#include "imaging/and_const_dispatch.h"
-#include "imaging/cpu_probes.h"
-#include "imaging/form_choice.h"
-#include "imaging/streaming.h"
-#include "tests/imaging/forced_form.h"
+#include "imaging/x86/cpu_probes.h"
+#include "imaging/x86/streaming.h"
 
 namespace {
 
@@ -143,101 +142,6 @@ TEST(Probes, Avx2UsableOnlyWithTheAvxState) {
   EXPECT_EQ(Avx2Usable(), reported && AvxUsable() == 1 ? 1 : 0);
 }
 
-constexpr ProcessorFeatures kNone{false, false, false};
-constexpr ProcessorFeatures kSse2{true, false, false};
-constexpr ProcessorFeatures kSse3{true, true, false};
-constexpr ProcessorFeatures kAvx2{true, true, true};
-
-TEST(Variant, FastestTheFeaturesAllow) {
-  struct Case {
-    const char* what;
-    ProcessorFeatures features;
-    int32_t expected;
-  };
-  const Case cases[] = {
-      {"nothing", kNone, 0},
-      {"SSE3 without SSE2", {false, true, false}, 0},
-      {"SSE2", kSse2, kVariantSse2Sized},
-      {"SSE2 and SSE3", kSse3, kVariantSse2Sized},
-      {"AVX2", kAvx2, kVariantAvx2},
-  };
-  for (const Case& c : cases) EXPECT_EQ(VariantFor(c.features), c.expected) << c.what;
-}
-
-// A forced form runs only where the processor can run it; anything else
-// keeps the normal choice.
-TEST(Variant, ForcedOnlyWhereItRuns) {
-  struct Case {
-    const char* forced;
-    ProcessorFeatures features;
-    int32_t expected;
-  };
-  const Case cases[] = {
-      {nullptr, kAvx2, kVariantAvx2},
-      {"", kAvx2, kVariantAvx2},
-      {"portable", kAvx2, 0},
-      {"portable", kNone, 0},
-      {"sse2", kAvx2, 1},
-      {"SSE3", kAvx2, 2},
-      {"sse3", kSse2, kVariantSse2Sized},
-      {"avx2", kSse3, kVariantSse2Sized},
-      {"sse2-sized", kAvx2, kVariantSse2Sized},
-      {"SSE2-Cached", kSse2, kVariantSse2Cached},
-      {"sse2-streamed", kSse3, kVariantSse2Streamed},
-      {"sse2-streamed", kNone, 0},
-      {"avx2-cached", kAvx2, kVariantAvx2Cached},
-      {"Avx2-Streamed", kAvx2, kVariantAvx2Streamed},
-      {"avx2-streamed", kSse2, kVariantSse2Sized},
-      {"avx2", kNone, 0},
-      {"sse", kAvx2, kVariantAvx2},
-      {"avx2 ", kAvx2, kVariantAvx2},
-      {"avx2-cachedx", kSse3, kVariantSse2Sized},
-      {"7", kAvx2, kVariantAvx2},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseVariant(c.forced, c.features), c.expected)
-        << "forced \"" << (c.forced ? c.forced : "(none)") << "\" with SSE2 " << c.features.sse2
-        << ", SSE3 " << c.features.sse3 << ", AVX2 " << c.features.avx2;
-  }
-}
-
-TEST(Variant, NamesRoundTrip) {
-  for (int32_t v = 0; v < kVariantCount; ++v) {
-    const int32_t named = VariantNamed(VariantName(v));
-    EXPECT_EQ(AndConstC3Variants[named], AndConstC3Variants[v]) << "variant " << v;
-  }
-  EXPECT_EQ(VariantNamed(nullptr), -1);
-}
-
-TEST(Variant, SelectedForThisProcessor) {
-  const CpuidResult leaf1 = Reference(1);
-  const bool sse2 = (leaf1.edx >> 26 & 1u) != 0, sse3 = (leaf1.ecx & 1u) != 0;
-  const int32_t expected = Avx2Usable() == 1 ? kVariantAvx2 : sse2 ? kVariantSse2Sized : 0;
-  const ForcedForm none("");
-  EXPECT_EQ(VariantIndex, expected) << "SSE2 " << sse2 << ", SSE3 " << sse3;
-}
-
-TEST(FourBytes, BestFormTheFeaturesAllow) {
-  EXPECT_EQ(BestAndConstC4FormFor(kNone), AndConstC4Portable);
-  EXPECT_EQ(BestAndConstC4FormFor(kSse2), AndConstC4Sse2Sized);
-  EXPECT_EQ(BestAndConstC4FormFor(kSse3), AndConstC4Sse2Sized);
-  EXPECT_EQ(BestAndConstC4FormFor(kAvx2), AndConstC4Avx2);
-  EXPECT_EQ(BestAndConstC4Form(), BestAndConstC4FormFor(ThisProcessorFeatures()));
-}
-
-// What the frei0r plug-in takes at f0r_init: the switched form where this
-// processor runs it and it has a four-byte entry, else the best one.
-TEST(FourBytes, SwitchedFormWhereItRuns) {
-  for (const FormEntry& form : kForms) {
-    const ForcedForm forced(form.name);
-    const AndConstC4Form expected =
-        forced.taken() && form.c4 != nullptr ? form.c4 : BestAndConstC4Form();
-    EXPECT_EQ(SwitchedAndConstC4Form(), expected) << "switch " << form.name;
-  }
-  const ForcedForm unknown("no-such-form");
-  EXPECT_EQ(SwitchedAndConstC4Form(), BestAndConstC4Form()) << "switch no-such-form";
-}
-
 TEST(Streaming, HalfTheCacheOrOfTheFallback) {
   struct Case {
     uint64_t cache;
@@ -257,3 +161,4 @@ TEST(Streaming, HalfTheCacheOrOfTheFallback) {
 }
 
 }  // namespace
+#endif

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "hostkit/win32_error.h"
-#include "imaging/cpu_probes.h"
+#include "imaging/x86/cpu_probes.h"
 #include "imaging/form_choice.h"
 
 namespace {

@@ -52,17 +52,17 @@ void PortableC4Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcSt
 
 Status AndConstC1Portable(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                           int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<PortableC1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
+  return CheckedC1<PortableC1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
 }
 
 Status AndConstC3Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
-                                                               width, height);
+  return CheckedC3<PortableC3Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
+                                                         width, height);
 }
 
 Status AndConstC4Portable(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                           uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<PortableC4Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
-                                                               width, height);
+  return CheckedC4<PortableC4Kernel, AndConstC1Portable>(src, srcStep, constant, dst, dstStep,
+                                                         width, height);
 }

@@ -2,7 +2,7 @@
 // constant, over the Ops of and_const_vector_ops.h.
 #pragma once
 
-#include "imaging/and_const_vector_ops.h"
+#include "imaging/x86/and_const_vector_ops.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ VX_VECTOR_TARGET inline void C1Tail(const uint8_t* s, uint8_t* d, size_t n, __m1
 template <typename Ops, bool kAlignedSource>
 VX_VECTOR_TARGET inline void C1Body(const uint8_t*& s, uint8_t*& d, size_t& n,
                                     const C1Masks<Ops>& m, Stores stores) {
-  if (stores == Stores::kStreaming) {
+  if (stores == Stores::kNonTemporal) {
     C1Vectors<typename Ops::Streaming, kAlignedSource>(s, d, n, m.wide);
   } else {
     C1Vectors<Ops, kAlignedSource>(s, d, n, m.wide);

@@ -14,7 +14,7 @@
 // The rows take `stores`, the main loop's kind of store (Stores below), and
 // whether rows with no gap are joined (JoinRows); the alignment steps and the
 // rest of each row keep ordinary stores. The SSE2 and SSE3 forms of the
-// first dispatch entries pass Stores::kWide and do not join rows.
+// first dispatch entries pass Stores::kOrdinary and do not join rows.
 #pragma once
 
 #include <emmintrin.h>
@@ -22,6 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "imaging/join_rows.h"
+#include "imaging/x86/streaming.h"
 
 #if !defined(VX_VECTOR_TARGET) || !defined(VX_VEX)
 #error "define VX_VECTOR_TARGET and VX_VEX before including the vector kernels"
@@ -105,14 +108,36 @@ struct Xmm {
   }
 };
 
-// How the main loop stores. kWide: the widest vectors, ordinary stores.
-// kStreaming: the widest vectors, non-temporal stores.
-enum class Stores { kWide, kStreaming };
+// How the main loop stores: ordinary or non-temporal stores.
+enum class Stores { kOrdinary, kNonTemporal };
+
+// The forms whose entries differ in their stores only come in threes: ordinary
+// stores ("cached"), non-temporal ones ("streamed"), and the one of the two
+// that the image's size calls for.
+enum class StoreChoice : int32_t { kCached, kStreamed, kBySize };
+
+inline Stores StoresFor(StoreChoice choice, int32_t width, uint32_t bytesPerPixel, int32_t height) {
+  if (choice == StoreChoice::kCached) return Stores::kOrdinary;
+  if (choice == StoreChoice::kStreamed) return Stores::kNonTemporal;
+  const uint64_t bytes =
+      static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
+  return StreamsImage(bytes) ? Stores::kNonTemporal : Stores::kOrdinary;
+}
+
+// The three-byte entries of such a three take the choice as their first
+// argument: on 32-bit x86 in EAX, the image arguments left where the caller
+// put them, so that each public entry is a move and a jump (the plug-in has a
+// size budget).
+#if defined(__i386__)
+#define VX_CHOICE_IN_REGISTER __attribute__((regparm(1), noinline))
+#else
+#define VX_CHOICE_IN_REGISTER __attribute__((noinline))
+#endif
 
 // Non-temporal stores are weakly ordered: fence them before the caller can
 // hand the image on.
 VX_VECTOR_TARGET inline void FinishStores(Stores stores) {
-  if (stores == Stores::kStreaming) _mm_sfence();
+  if (stores == Stores::kNonTemporal) _mm_sfence();
 }
 
 // The source alignment is tested once per row; each answer has its own copy
@@ -123,22 +148,6 @@ VX_VECTOR_TARGET inline typename Ops::Vec LoadSource(const uint8_t* p) {
     return Ops::LoadAligned(p);
   } else {
     return Ops::LoadUnaligned(p);
-  }
-}
-
-// Rows that follow one another with no gap in both images are one long row
-// of n x height units: the work per row (its alignment steps, its tail, the
-// loop's exit) is done once, and the passes run on across the row ends. A
-// unit is a whole pixel, so the constant's pattern runs on too. Only when
-// the whole image's byte count fits a size_t.
-template <size_t kUnit>
-inline void JoinRows(int32_t srcStep, int32_t dstStep, size_t& n, int32_t& height) {
-  const uint64_t row = uint64_t{n} * kUnit;
-  if (height > 1 && static_cast<uint64_t>(srcStep) == row &&
-      static_cast<uint64_t>(dstStep) == row &&
-      row * static_cast<uint64_t>(height) <= static_cast<uint64_t>(SIZE_MAX)) {
-    n *= static_cast<size_t>(height);
-    height = 1;
   }
 }
 

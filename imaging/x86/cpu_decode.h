@@ -81,9 +81,6 @@ int32_t Avx2Usable(const CpuidSource& cpu);
 // cache leaves report (leaf 4, else 0x80000000 + 0x1D), else of the L3 or L2
 // that leaf 0x80000006 reports; 0 when none does.
 uint64_t LastLevelCacheBytes(const CpuidSource& cpu);
-// Bytes of the largest data or unified L2 cache that the same leaves report,
-// in the same order (0x80000006: ECX bits 16-31, in KiB); 0 when none does.
-uint64_t SecondLevelCacheBytes(const CpuidSource& cpu);
 uint32_t CoresPerPackage(const CpuidSource& cpu);
 int32_t HasLongMode(const CpuidSource& cpu);
 int32_t VendorMatches(const CpuidSource& cpu);

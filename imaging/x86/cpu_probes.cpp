@@ -1,4 +1,6 @@
-#include "imaging/cpu_probes.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/cpu_probes.h"
 
 #include <cpuid.h>
 
@@ -64,7 +66,6 @@ int32_t AvxUsable() { return decode::AvxUsable(processor); }
 int32_t HasAvx2() { return decode::HasAvx2(processor); }
 int32_t Avx2Usable() { return decode::Avx2Usable(processor); }
 uint64_t LastLevelCacheBytes() { return decode::LastLevelCacheBytes(processor); }
-uint64_t SecondLevelCacheBytes() { return decode::SecondLevelCacheBytes(processor); }
 uint32_t CoresPerPackage() { return decode::CoresPerPackage(processor); }
 int32_t HasLongMode() { return decode::HasLongMode(processor); }
 int32_t VendorMatches() { return decode::VendorMatches(processor); }
@@ -99,3 +100,4 @@ uint32_t DescribeProcessor(ProcessorRecord* record) {
 int32_t LookUpDescriptor(const DescriptorEntry* table) {
   return decode::LookUpDescriptor(processor, table);
 }
+#endif

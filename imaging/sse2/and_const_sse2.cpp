@@ -1,5 +1,4 @@
-// The SSE2 and SSE3 forms: SSE2 instructions only, the SSE3 forms with LDDQU
-// in place of MOVDQU for their unaligned loads.
+// The SSE2 forms: SSE2 instructions only.
 //
 // The SSE2 forms past the first dispatch entries ("sized", "cached",
 // "streamed") join rows with no gap between them, in both images, into one
@@ -8,19 +7,21 @@
 // form's of the first entries, which runs row by row with ordinary stores.
 // That form's one-channel kernel, which the plug-in holds, stays a copy of
 // its own, without the other stores.
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/sse2/and_const_sse2.h"
+
 #include "imaging/and_const.h"
 #include "imaging/and_const_entry.h"
-#include "imaging/streaming.h"
 
 #define VX_VECTOR_TARGET __attribute__((target("sse2")))
 #define VX_VEX ""
-#include "imaging/and_const_c1_kernel.h"
-#include "imaging/and_const_pixel_kernel.h"
+#include "imaging/x86/and_const_c1_kernel.h"
+#include "imaging/x86/and_const_pixel_kernel.h"
 
 namespace {
 
 using Sse2 = Xmm<Movdqu>;
-using Sse3 = Xmm<Lddqu>;
 
 VX_VECTOR_TARGET __attribute__((noinline)) void Pixels3(const uint8_t* constant, const uint8_t* src,
                                                         int32_t srcStep, uint8_t* dst,
@@ -44,18 +45,10 @@ VX_VECTOR_TARGET __attribute__((noinline)) void Bytes1(uint8_t constant, const u
   C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, stores, joinRows);
 }
 
-inline Stores StoresFor(StoreChoice choice, int32_t width, uint32_t bytesPerPixel, int32_t height) {
-  if (choice == StoreChoice::kCached) return Stores::kWide;
-  if (choice == StoreChoice::kStreamed) return Stores::kStreaming;
-  const uint64_t bytes =
-      static_cast<uint64_t>(width) * bytesPerPixel * static_cast<uint64_t>(height);
-  return StreamsImage(bytes) ? Stores::kStreaming : Stores::kWide;
-}
-
 // The kernels of the entries: rows one by one or joined, and their stores.
 void C3RowByRow(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                 int32_t dstStep, int32_t width, int32_t height) {
-  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+  Pixels3(constant, src, srcStep, dst, dstStep, width, height, Stores::kOrdinary, false);
 }
 void C3Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
               int32_t dstStep, int32_t width, int32_t height, StoreChoice choice) {
@@ -64,7 +57,7 @@ void C3Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint
 }
 void C4RowByRow(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
                 int32_t dstStep, int32_t width, int32_t height) {
-  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+  Pixels4(constant, src, srcStep, dst, dstStep, width, height, Stores::kOrdinary, false);
 }
 template <StoreChoice kChoice>
 void C4Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint8_t* dst,
@@ -74,7 +67,7 @@ void C4Joined(const uint8_t* constant, const uint8_t* src, int32_t srcStep, uint
 }
 VX_VECTOR_TARGET void C1RowByRow(uint8_t constant, const uint8_t* src, int32_t srcStep,
                                  uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+  C1Rows<Sse2>(constant, src, srcStep, dst, dstStep, width, height, Stores::kOrdinary, false);
 }
 template <StoreChoice kChoice>
 void C1Joined(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
@@ -86,60 +79,38 @@ void C1Joined(uint8_t constant, const uint8_t* src, int32_t srcStep, uint8_t* ds
 VX_CHOICE_IN_REGISTER Status C3JoinedEntry(StoreChoice choice, const uint8_t* src, int32_t srcStep,
                                            const uint8_t* constant, uint8_t* dst, int32_t dstStep,
                                            int32_t width, int32_t height) {
-  return AndConstC3Entry<C3Joined, nullptr>(src, srcStep, constant, dst, dstStep, width, height,
-                                            choice);
-}
-
-VX_VECTOR_TARGET void Sse3C3Kernel(const uint8_t* constant, const uint8_t* src, int32_t srcStep,
-                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  PixelRows<Sse3, 3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
-}
-VX_VECTOR_TARGET void Sse3C1Kernel(uint8_t constant, const uint8_t* src, int32_t srcStep,
-                                   uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  C1Rows<Sse3>(constant, src, srcStep, dst, dstStep, width, height, Stores::kWide, false);
+  return CheckedC3<C3Joined, nullptr>(src, srcStep, constant, dst, dstStep, width, height, choice);
 }
 
 }  // namespace
 
 Status AndConstC1Sse2(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<C1RowByRow>(src, srcStep, constant, dst, dstStep, width, height);
+  return CheckedC1<C1RowByRow>(src, srcStep, constant, dst, dstStep, width, height);
 }
 Status AndConstC3Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<C3RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width,
-                                                     height);
+  return CheckedC3<C3RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width, height);
 }
 Status AndConstC4Sse2(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
                       int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<C4RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width,
-                                                     height);
-}
-
-Status AndConstC1Sse3(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<Sse3C1Kernel>(src, srcStep, constant, dst, dstStep, width, height);
-}
-Status AndConstC3Sse3(const uint8_t* src, int32_t srcStep, const uint8_t* constant, uint8_t* dst,
-                      int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC3Entry<Sse3C3Kernel, AndConstC1Sse3>(src, srcStep, constant, dst, dstStep, width,
-                                                       height);
+  return CheckedC4<C4RowByRow, AndConstC1Sse2>(src, srcStep, constant, dst, dstStep, width, height);
 }
 
 Status AndConstC1Sse2Sized(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                            int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<C1Joined<StoreChoice::kBySize>>(src, srcStep, constant, dst, dstStep,
-                                                         width, height);
+  return CheckedC1<C1Joined<StoreChoice::kBySize>>(src, srcStep, constant, dst, dstStep, width,
+                                                   height);
 }
 Status AndConstC1Sse2Cached(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                             int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<C1Joined<StoreChoice::kCached>>(src, srcStep, constant, dst, dstStep,
-                                                         width, height);
+  return CheckedC1<C1Joined<StoreChoice::kCached>>(src, srcStep, constant, dst, dstStep, width,
+                                                   height);
 }
 Status AndConstC1Sse2Streamed(const uint8_t* src, int32_t srcStep, uint8_t constant, uint8_t* dst,
                               int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC1Entry<C1Joined<StoreChoice::kStreamed>>(src, srcStep, constant, dst, dstStep,
-                                                           width, height);
+  return CheckedC1<C1Joined<StoreChoice::kStreamed>>(src, srcStep, constant, dst, dstStep, width,
+                                                     height);
 }
 
 Status AndConstC3Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
@@ -157,16 +128,17 @@ Status AndConstC3Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t
 
 Status AndConstC4Sse2Sized(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                            uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<C4Joined<StoreChoice::kBySize>, AndConstC1Sse2Sized>(
-      src, srcStep, constant, dst, dstStep, width, height);
+  return CheckedC4<C4Joined<StoreChoice::kBySize>, AndConstC1Sse2Sized>(src, srcStep, constant, dst,
+                                                                        dstStep, width, height);
 }
 Status AndConstC4Sse2Cached(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                             uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<C4Joined<StoreChoice::kCached>, AndConstC1Sse2Cached>(
+  return CheckedC4<C4Joined<StoreChoice::kCached>, AndConstC1Sse2Cached>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
 Status AndConstC4Sse2Streamed(const uint8_t* src, int32_t srcStep, const uint8_t* constant,
                               uint8_t* dst, int32_t dstStep, int32_t width, int32_t height) {
-  return AndConstC4Entry<C4Joined<StoreChoice::kStreamed>, AndConstC1Sse2Streamed>(
+  return CheckedC4<C4Joined<StoreChoice::kStreamed>, AndConstC1Sse2Streamed>(
       src, srcStep, constant, dst, dstStep, width, height);
 }
+#endif

@@ -7,7 +7,7 @@
 // 16 bytes), for four bytes it is the same in every vector.
 #pragma once
 
-#include "imaging/and_const_vector_ops.h"
+#include "imaging/x86/and_const_vector_ops.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ VX_VECTOR_TARGET inline void PixelSteps(const uint8_t*& s, uint8_t*& d, size_t& 
 template <typename Ops, size_t kPixel, bool kAlignedSource>
 VX_VECTOR_TARGET inline void PixelBody(const uint8_t*& s, uint8_t*& d, size_t& n,
                                        const PixelMasks<Ops, kPixel>& m, Stores stores) {
-  if (stores == Stores::kStreaming) {
+  if (stores == Stores::kNonTemporal) {
     PixelPasses<typename Ops::Streaming, kPixel, kAlignedSource>(s, d, n, m.wide);
   } else {
     PixelPasses<Ops, kPixel, kAlignedSource>(s, d, n, m.wide);

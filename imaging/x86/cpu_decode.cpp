@@ -1,4 +1,6 @@
-#include "imaging/cpu_decode.h"
+#include "imaging/architecture.h"
+#if VX_X86
+#include "imaging/x86/cpu_decode.h"
 
 #include <cstring>
 
@@ -62,9 +64,8 @@ struct CacheFound {
 // Leaves 4 and 0x8000001D share a layout: one sub-leaf per cache, type in
 // EAX bits 0-4 (0: no more caches, 2: instructions only), level in bits 5-7,
 // the geometry in EBX and ECX.
-// The largest data or unified cache of the highest level, or of level
-// `wanted` when it is not 0.
-CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted = 0) {
+// The largest data or unified cache of the highest level.
+CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf) {
   CacheFound found;
   for (uint32_t sub = 0; sub < 16; ++sub) {
     const CpuidResult r = cpu.Cpuid(leaf, sub);
@@ -72,7 +73,6 @@ CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted 
     if (type == 0) break;
     if (type == 2) continue;
     const uint32_t level = (r.eax >> 5) & 0x7u;
-    if (wanted != 0 && level != wanted) continue;
     const uint64_t ways = ((r.ebx >> 22) & 0x3FFu) + 1;
     const uint64_t partitions = ((r.ebx >> 12) & 0x3FFu) + 1;
     const uint64_t lineBytes = (r.ebx & 0xFFFu) + 1;
@@ -87,13 +87,13 @@ CacheFound ScanCacheLeaf(const CpuidSource& cpu, uint32_t leaf, uint32_t wanted 
 }
 
 // Leaf 4, else 0x8000001D; 0 when neither reports such a cache.
-uint64_t DeterministicCacheBytes(const CpuidSource& cpu, uint32_t wanted) {
+uint64_t DeterministicCacheBytes(const CpuidSource& cpu) {
   if (MaxBasicLeaf(cpu) >= 4) {
-    const CacheFound found = ScanCacheLeaf(cpu, 4, wanted);
+    const CacheFound found = ScanCacheLeaf(cpu, 4);
     if (found.bytes != 0) return found.bytes;
   }
   if (cpu.Cpuid(0x80000000u, 0).eax >= 0x8000001Du) {
-    return ScanCacheLeaf(cpu, 0x8000001Du, wanted).bytes;
+    return ScanCacheLeaf(cpu, 0x8000001Du).bytes;
   }
   return 0;
 }
@@ -101,22 +101,13 @@ uint64_t DeterministicCacheBytes(const CpuidSource& cpu, uint32_t wanted) {
 }  // namespace
 
 uint64_t LastLevelCacheBytes(const CpuidSource& cpu) {
-  const uint64_t bytes = DeterministicCacheBytes(cpu, 0);
+  const uint64_t bytes = DeterministicCacheBytes(cpu);
   if (bytes != 0) return bytes;
   if (cpu.Cpuid(0x80000000u, 0).eax >= 0x80000006u) {
     const CpuidResult r = cpu.Cpuid(0x80000006u, 0);
     const uint64_t l3 = uint64_t{r.edx >> 18} * (512u << 10);  // in 512 KiB units
     const uint64_t l2 = uint64_t{r.ecx >> 16} << 10;           // in KiB
     return l3 != 0 ? l3 : l2;
-  }
-  return 0;
-}
-
-uint64_t SecondLevelCacheBytes(const CpuidSource& cpu) {
-  const uint64_t bytes = DeterministicCacheBytes(cpu, 2);
-  if (bytes != 0) return bytes;
-  if (cpu.Cpuid(0x80000000u, 0).eax >= 0x80000006u) {
-    return uint64_t{cpu.Cpuid(0x80000006u, 0).ecx >> 16} << 10;
   }
   return 0;
 }
@@ -201,3 +192,4 @@ int32_t DenormalsAreZero(const uint8_t (&fxsaveArea)[512]) {
 }
 
 }  // namespace decode
+#endif

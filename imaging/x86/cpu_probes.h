@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "imaging/cpu_decode.h"
+#include "imaging/x86/cpu_decode.h"
 
 int32_t CpuidSupported();
 uint32_t MaxBasicLeaf();
@@ -23,7 +23,6 @@ int32_t AvxUsable();
 int32_t HasAvx2();
 int32_t Avx2Usable();
 uint64_t LastLevelCacheBytes();
-uint64_t SecondLevelCacheBytes();
 uint32_t CoresPerPackage();
 int32_t HasLongMode();
 int32_t VendorMatches();
