@@ -154,8 +154,7 @@ std::string DescribeProcessorText(std::string* form) {
     uint32_t leaf1[4];
     QueryCpuid(leaf1, 1, 0);
     text += Format(", signature 0x%08lX", leaf1[0]);
-    text += Format(", L2 %lu KiB, last level %lu KiB",
-                   static_cast<unsigned long>(SecondLevelCacheBytes() / 1024),
+    text += Format(", last-level cache %lu KiB",
                    static_cast<unsigned long>(LastLevelCacheBytes() / 1024));
   } else {
     text = "no CPUID";
