@@ -44,13 +44,14 @@ dpkg-deb --root-owner-group -b mark user-copy.deb >build.log 2>&1 &&
 user_files=$(cd mark && find usr -type f | sed 's#^#/#' | sort)
 
 # The system as the user's install left it: what dpkg says, each file of the
-# copy, then everything the private system holds apart from the real one
-# (names, kinds, modes, sizes, times; the files' bytes).
+# copy, then everything the private system holds apart from the real one,
+# dpkg's database included (names, kinds, modes, sizes, times; the files'
+# bytes).
 state() {
   dpkg-query -W -f='${Package} ${Status} ${Version}\n' "$package" 2>&1
   for f in $user_files; do sha256sum "$f" 2>&1; done
-  (cd "$VX_PRIVATE_SYSTEM" && "${sudo[@]}" find usr/upper var/upper etc/upper -printf '%p %y %m %s %T@\n' |
-     sort && "${sudo[@]}" find usr/upper var/upper etc/upper -type f -exec sha256sum {} + | sort -k 2)
+  (cd "$VX_PRIVATE_SYSTEM" && "${sudo[@]}" find usr/upper var/upper etc/upper dpkg -printf '%p %y %m %s %T@\n' |
+     sort && "${sudo[@]}" find usr/upper var/upper etc/upper dpkg -type f -exec sha256sum {} + | sort -k 2)
 }
 state >state-installed
 # kept WHEN: the user's copy and the whole state as installed.
@@ -79,9 +80,12 @@ for _ in $(seq 1200); do
 done
 if grep -q "installed in a private copy" killed.log && kill -KILL "$pid" 2>/dev/null; then
   wait "$pid" 2>/dev/null
-  for _ in $(seq 300); do pgrep -g "$pid" >/dev/null || break; sleep 0.1; done
-  ! pgrep -g "$pid" >/dev/null ||
-    fail "installed_hosts.sh killed: expected its processes to end with it, got: $(pgrep -a -g "$pid")"
+  # Its processes: those of its group, and any with its folder in their
+  # command line (sudo may put its command in a session of its own).
+  left() { pgrep -g "$pid" || pgrep -f "$work/killed"; }
+  for _ in $(seq 300); do left >/dev/null || break; sleep 0.1; done
+  ! left >/dev/null ||
+    fail "installed_hosts.sh killed: expected its processes to end with it, got: $(pgrep -a -g "$pid"; pgrep -a -f "$work/killed")"
   kept "installed_hosts.sh killed after installing ours" killed
 else
   fail "installed_hosts.sh: expected it to install ours and go on, got: $(tail -5 killed.log)"
