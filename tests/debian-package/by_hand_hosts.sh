@@ -14,7 +14,7 @@
 #   by_hand_hosts.sh TARBALL WORK_DIR
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-. "$here/host_frames.sh"  # make_input, check
+. "$here/host_frames.sh"  # input_frames, make_input, check
 . "$here/../support/failures.sh"  # fail, $failures
 tarball=$(realpath "$1") work=$(realpath -m "$2")
 installed() { dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; }
@@ -69,7 +69,7 @@ gst-inspect-1.0 frei0r-filter-vexelchroma >gst-inspect.txt 2>&1 ||
   fail "gst-inspect-1.0 does not find frei0r-filter-vexelchroma: $(head -3 gst-inspect.txt)"
 melt -query filters >melt-filters.txt 2>melt.log; grep -qx '  - frei0r.vexelchroma' melt-filters.txt ||
   fail "melt -query filters does not list frei0r.vexelchroma"
-make_input 336x181 2 in-336x181.rgba || { echo "FAIL: could not make the input" >&2; exit 1; }
+make_input 336x181 "$input_frames" in-336x181.rgba || { echo "FAIL: could not make the input" >&2; exit 1; }
 # host value channel-expected
 cases=("ffmpeg 0 red" "ffmpeg 0.5 green" "ffmpeg 1 blue" "gstreamer 0 red" "gstreamer 0.5 green"
        "gstreamer 1 blue" "mlt 0 red" "mlt 0.5 green" "mlt 1 blue")

@@ -3,6 +3,10 @@
 # fail(); works in the current folder.
 . "$(dirname "${BASH_SOURCE[0]}")/../frei0r/rgba_frames.sh"  # ff, make_input, lut_for
 
+# Frames in each input: melt writes one fewer, and of a clip of two, under
+# load, sometimes none.
+input_frames=4
+
 profile() {  # WIDTH HEIGHT: an MLT profile of that frame size
   printf '%s\n' description=test frame_rate_num=25 frame_rate_den=1 "width=$1" "height=$2" \
     progressive=1 sample_aspect_num=1 sample_aspect_den=1 "display_aspect_num=$1" \

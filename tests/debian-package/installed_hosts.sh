@@ -10,7 +10,7 @@
 #   installed_hosts.sh DEB WORK_DIR
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
-. "$here/host_frames.sh"  # make_input, check
+. "$here/host_frames.sh"  # input_frames, make_input, check
 . "$here/../support/failures.sh"  # fail, $failures
 deb=$(realpath "$1") work=$(realpath -m "$2")
 if [ "${VX_PRIVATE_SYSTEM:-}" != "$work/private" ]; then
@@ -56,7 +56,7 @@ grep -qx '  - frei0r.vexelchroma' melt-filters.txt ||
 
 # ffmpeg pads RGBA rows to 64 bytes: widths a multiple of 16 only (docs/frei0r.md).
 for size in 336x181 322x241; do
-  make_input "$size" 2 "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
+  make_input "$size" "$input_frames" "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
 done
 # host size value channel-expected
 cases=(
