@@ -26,9 +26,13 @@ if [ "${1:-}" = --inside ]; then
     { echo "FAIL: could not mount a memory file system at $dir" >&2; exit 1; }
   # dpkg's database is what the machine's own apt rewrites: a change below
   # an overlay leaves it stale (dpkg then fails with ESTALE), so the
-  # database is a copy, taken before anything is laid over it.
-  mkdir "$dir/dpkg" && cp -a /var/lib/dpkg/. "$dir/dpkg" ||
-    { echo "FAIL: could not copy /var/lib/dpkg into $dir" >&2; exit 1; }
+  # database is a copy, taken before anything is laid over it, and taken
+  # again if a file went away as it was read.
+  for try in 1 2 3 4 5; do
+    rm -rf "$dir/dpkg" && cp -a /var/lib/dpkg/. "$dir/dpkg" 2>"$dir/copy.log" && break
+    [ "$try" -lt 5 ] || { echo "FAIL: could not copy /var/lib/dpkg: $(tail -3 "$dir/copy.log")" >&2; exit 1; }
+    sleep 1
+  done
   for d in "${layers[@]}"; do
     # The real folder stays reachable, bound under DIR/real. Inside another
     # private system the layers are that one's upper layer over its own
