@@ -8,7 +8,7 @@
 # the package's status, each of its files, and every file the install
 # wrote, byte for byte. The user's copy is itself installed in a private
 # copy of the system (private_system.sh), so the machine's own dpkg
-# database is never written; its record of the package is checked too.
+# database is never written; at the end it is checked for a trace of it.
 #   user_copy_kept.sh DEB TARBALL WORK_DIR
 set -uo pipefail
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
@@ -17,16 +17,15 @@ deb=$(realpath "$1") tarball=$(realpath "$2") work=$(realpath -m "$3")
 package=$(dpkg-deb -f "$deb" Package)
 mark_version=2.3.0.7+user
 mark_file=/usr/share/doc/$package/user-mark
-# The machine's own record of the package and its mark, before and after.
-real() { dpkg-query -W -f='${Status} ${Version}\n' "$package" 2>&1; ls -l "$mark_file" 2>&1; }
 if [ "${VX_PRIVATE_SYSTEM:-}" != "$work/private" ]; then
   rm -rf "$work" && mkdir -p "$work" || exit 1
-  before=$(real)
   bash "$here/private_system.sh" "$work/private" bash "$here/user_copy_kept.sh" "$@"
   status=$?
-  after=$(real)
-  if [ "$after" != "$before" ]; then
-    echo "FAIL: expected this system's $package as it was, '$before', got '$after'" >&2
+  # The marked copy, not the package as such: another checkout's tests or
+  # the user may install and remove that meanwhile.
+  if dpkg-query -W -f='${Version}' "$package" 2>/dev/null | grep -qxF "$mark_version" ||
+     [ -e "$mark_file" ]; then
+    echo "FAIL: expected no trace of the marked $package $mark_version on this system, got: $(dpkg-query -W "$package" 2>&1; ls -l "$mark_file" 2>&1)" >&2
     exit 1
   fi
   exit $status
