@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # `make fuzz`: every test labelled `fuzz`, all at once, for FUZZ_SECONDS each
 # (default 300), each from a seed of its own (FUZZ_SEED, else drawn), then
-# each libFuzzer target's seed and figures. A finding fails the run; the
-# test's output names the input it was written to and the seed. A test of
-# either tree joins by carrying the label and running for VX_FUZZ_SECONDS
-# from VX_FUZZ_SEED when that is set.
+# each libFuzzer target's seed and figures, and the inputs of its grown
+# corpus that add coverage over its committed seeds, with the command that
+# commits them. A finding fails the run; the test's output names the input
+# it was written to and the seed. A test of either tree joins by carrying
+# the label, which keeps it out of make test, and running for
+# VX_FUZZ_SECONDS from VX_FUZZ_SEED when that is set.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-300}
@@ -32,6 +34,20 @@ for log in "$root"/build/native/fuzz/*_corpus.log; do
   corp=$(sed -n 's/.* corp: \([^ ]*\).*/\1/p' <<<"$done_line")
   printf '%-10s seed %-10s %12s executions  cov %-6s ft %-6s corpus %s\n' "$name" \
     "${seed:-?}" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}"
+done
+
+# What each grown corpus adds over the committed seeds (run-fuzzer.sh merged
+# it into a copy of them), and how to commit it.
+for worth in "$root"/build/native/fuzz/*_corpus.to_commit; do
+  [ -d "$worth" ] || continue
+  name=$(basename "$worth" _corpus.to_commit)
+  count=$(find "$worth" -type f | wc -l)
+  if [ "$count" -eq 0 ]; then
+    echo "$name: its corpus adds no coverage over fuzz/seeds/$name"
+    continue
+  fi
+  echo "$name: $count inputs add coverage over fuzz/seeds/$name; to commit them (then name them for what they hold):"
+  echo "  cp ${worth#"$root"/}/* fuzz/seeds/$name/ && git add fuzz/seeds/$name"
 done
 
 # The Windows tree's, with their whole output, which names every seed they

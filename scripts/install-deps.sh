@@ -21,9 +21,8 @@ packages=(
   # The Debian package and the hosts and editors that load it.
   dpkg-dev lintian melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
   kdenlive shotcut dbus-daemon libglib2.0-bin xdotool
-  # Pitivi for its panel's test; dpkg-repack keeps an installed copy of the
-  # package while the package test installs its own over it.
-  pitivi dpkg-repack
+  # Pitivi for its panel's test.
+  pitivi
   # flatpak, for what install.sh --flatpak writes: the per-user overrides of
   # the editors' Flatpak apps (the apps themselves are not installed).
   flatpak

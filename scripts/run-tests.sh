@@ -89,7 +89,7 @@ run_tree() {
   fi
   echo "== $name: tests (-j $jobs)"
   env "${environment[@]}" "${around[@]}" ctest --test-dir "$root/build/$name" -j "$jobs" \
-    --output-on-failure --timeout 300 "${args[@]}"
+    --output-on-failure --timeout 300 -LE fuzz "${args[@]}"
   local status=$?
   echo "== $name: build $((built - start)) s, tests $((SECONDS - built)) s"
   return $status

@@ -6,25 +6,38 @@
 # no FREI0R_PATH, and each loads that copy (the dynamic loader's log names
 # the file) and gives lutrgb's frame for every channel. install.sh refuses
 # to replace a file it did not write, and --uninstall leaves nothing in the
-# user's folders. It holds the package test's lock so
-# that no other tree installs the package meanwhile; where a user has
-# installed it, MLT searches the system's folder before the user's, so the
-# test can prove nothing there and is skipped.
+# user's folders. Where a user has installed the package, MLT searches the
+# system's folder before the user's and would load that copy: the test then
+# runs in a private copy of the system (private_system.sh) with the package
+# removed there only, or, without root or password-less sudo for that, is
+# skipped.
 #   by_hand_hosts.sh TARBALL WORK_DIR
 set -uo pipefail
-. "$(dirname "$0")/host_frames.sh"  # make_input, check, package_lock
-. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
-tarball=$(realpath "$1") work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work" && work=$PWD || exit 1
-for tool in ffmpeg gst-launch-1.0 gst-inspect-1.0 melt sha256sum; do
-  command -v "$tool" >/dev/null ||
-    { echo "FAIL: cannot check the by-hand install: $tool not installed (scripts/install-deps.sh)" >&2; exit 1; }
-done
-package_lock
-if dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; then
-  echo "SKIP: vexelchroma-frei0r is installed on this system, and MLT would load its copy"
-  exit 77
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+. "$here/host_frames.sh"  # input_frames, make_input, check
+. "$here/../support/failures.sh"  # fail, $failures
+tarball=$(realpath "$1") work=$(realpath -m "$2")
+installed() { dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; }
+if [ "${VX_PRIVATE_SYSTEM:-}" != "$work/private" ]; then
+  for tool in ffmpeg gst-launch-1.0 gst-inspect-1.0 melt sha256sum; do
+    command -v "$tool" >/dev/null ||
+      { echo "FAIL: cannot check the by-hand install: $tool not installed (scripts/install-deps.sh)" >&2; exit 1; }
+  done
+  rm -rf "$work" && mkdir -p "$work" || exit 1
+  if installed; then
+    if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+      echo "SKIP: vexelchroma-frei0r is installed on this system, MLT would load its copy, and hiding it needs root or password-less sudo"
+      exit 77
+    fi
+    exec bash "$here/private_system.sh" "$work/private" bash "$here/by_hand_hosts.sh" "$@"
+  fi
+elif installed; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
+  "${sudo[@]}" dpkg -r vexelchroma-frei0r >"$work/hide.log" 2>&1 ||
+    { echo "FAIL: could not remove the installed vexelchroma-frei0r from the private copy: $(tail -3 "$work/hide.log")" >&2; exit 1; }
+  echo "by hand: the installed vexelchroma-frei0r removed from a private copy of the system"
 fi
+cd "$work" || exit 1
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export XDG_CACHE_HOME=$work/home/.cache TMPDIR=$work/tmp
@@ -56,7 +69,7 @@ gst-inspect-1.0 frei0r-filter-vexelchroma >gst-inspect.txt 2>&1 ||
   fail "gst-inspect-1.0 does not find frei0r-filter-vexelchroma: $(head -3 gst-inspect.txt)"
 melt -query filters >melt-filters.txt 2>melt.log; grep -qx '  - frei0r.vexelchroma' melt-filters.txt ||
   fail "melt -query filters does not list frei0r.vexelchroma"
-make_input 336x181 2 in-336x181.rgba || { echo "FAIL: could not make the input" >&2; exit 1; }
+make_input 336x181 "$input_frames" in-336x181.rgba || { echo "FAIL: could not make the input" >&2; exit 1; }
 # host value channel-expected
 cases=("ffmpeg 0 red" "ffmpeg 0.5 green" "ffmpeg 1 blue" "gstreamer 0 red" "gstreamer 0.5 green"
        "gstreamer 1 blue" "mlt 0 red" "mlt 0.5 green" "mlt 1 blue")

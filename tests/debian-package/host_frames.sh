@@ -1,15 +1,11 @@
-# Sourced by the tests that run the filter in its hosts as installed: the
-# lock on the system's package, and one frame through ffmpeg, GStreamer or
-# MLT against lutrgb's. Uses the caller's fail(); works in the current folder.
+# Sourced by the tests that run the filter in its hosts as installed: one
+# frame through ffmpeg, GStreamer or MLT against lutrgb's. Uses the caller's
+# fail(); works in the current folder.
 . "$(dirname "${BASH_SOURCE[0]}")/../frei0r/rgba_frames.sh"  # ff, make_input, lut_for
 
-# package_lock: held until the caller ends. The tests that install the
-# package, or must know that no other tree does meanwhile, take it; ctest
-# runs them alone in one tree, and other trees on this machine wait here.
-package_lock() {
-  exec 8>"${TMPDIR:-/tmp}/vexelchroma-package-test.lock"
-  flock -w 240 8 || { echo "FAIL: another tree's package test held the lock for 240 s" >&2; exit 1; }
-}
+# Frames in each input: melt writes one fewer, and of a clip of two, under
+# load, sometimes none.
+input_frames=4
 
 profile() {  # WIDTH HEIGHT: an MLT profile of that frame size
   printf '%s\n' description=test frame_rate_num=25 frame_rate_den=1 "width=$1" "height=$2" \

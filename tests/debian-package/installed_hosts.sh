@@ -2,56 +2,50 @@
 # The Debian package on this system: installed with dpkg -i, the filter is
 # found by ffmpeg, GStreamer and MLT with no FREI0R_PATH, one frame through
 # each equals lutrgb's for every channel (GStreamer and MLT at a width that is
-# not a multiple of 16 too), and dpkg -r leaves none of its files. However
-# the test ends the machine is left as it was: the package removed, or a
-# copy that was installed before put back. It changes the system, so ctest
-# runs it alone.
+# not a multiple of 16 too), and dpkg -r leaves none of its files. All of it
+# runs in a private copy of the system (private_system.sh): dpkg installs
+# into overlays that vanish with the test however it ends, so a copy the
+# user installed is never touched, and other tests of this machine see the
+# system as it is.
 #   installed_hosts.sh DEB WORK_DIR
 set -uo pipefail
-. "$(dirname "$0")/host_frames.sh"  # make_input, check
-. "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
-deb=$(realpath "$1") work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-missing=()
-for tool in dpkg ffmpeg gst-launch-1.0 gst-inspect-1.0 melt; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  echo "FAIL: cannot check the package in its hosts: ${missing[*]} not installed (scripts/install-deps.sh)" >&2
-  exit 1
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+. "$here/host_frames.sh"  # input_frames, make_input, check
+. "$here/../support/failures.sh"  # fail, $failures
+deb=$(realpath "$1") work=$(realpath -m "$2")
+if [ "${VX_PRIVATE_SYSTEM:-}" != "$work/private" ]; then
+  missing=()
+  for tool in dpkg ffmpeg gst-launch-1.0 gst-inspect-1.0 melt unshare setpriv; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "FAIL: cannot check the package in its hosts: ${missing[*]} not installed (scripts/install-deps.sh)" >&2
+    exit 1
+  fi
+  rm -rf "$work" && mkdir -p "$work" || exit 1
+  exec bash "$here/private_system.sh" "$work/private" bash "$here/installed_hosts.sh" "$@"
 fi
-if [ "$(id -u)" -eq 0 ]; then sudo=(); elif sudo -n true 2>/dev/null; then sudo=(sudo -n); else
-  echo "FAIL: installing the package needs root or password-less sudo" >&2
-  exit 1
-fi
+cd "$work" || exit 1
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
 package=$(dpkg-deb -f "$deb" Package)
-package_lock
 installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; }
-# A copy installed before the test (a user's) is repacked as it is and put
-# back at the end; absent, the package is left absent.
-kept= kept_version=
 if installed; then
-  command -v dpkg-repack >/dev/null ||
-    { echo "FAIL: $package is installed and dpkg-repack, which keeps it, is not (scripts/install-deps.sh)" >&2; exit 1; }
-  kept_version=$(dpkg-query -W -f='${Version}' "$package")
-  mkdir kept && (cd kept && "${sudo[@]}" dpkg-repack "$package") >repack.log 2>&1 &&
-    kept=$(ls "$PWD"/kept/*.deb 2>/dev/null) ||
-    { echo "FAIL: could not repack the installed $package: $(tail -5 repack.log)" >&2; exit 1; }
-  echo "package: $package $kept_version was installed; kept as $kept, reinstalled at the end"
+  echo "package: $package $(dpkg-query -W -f='${Version}' "$package") is installed; ours goes over it in the private copy"
 fi
 unset FREI0R_PATH
-# GStreamer's registry cache of its own, so that it scans the plug-ins anew.
+# A home and a temporary folder of the test's own, and GStreamer's registry
+# cache, so that it scans the plug-ins anew.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache TMPDIR=$work/tmp
 export GST_REGISTRY=$work/gst-registry.bin
+mkdir -p "$HOME" "$TMPDIR"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; /[^/]$/p')
-remove() { "${sudo[@]}" dpkg -r "$package" >remove.log 2>&1; }
-restore() { [ -z "$kept" ] || "${sudo[@]}" dpkg -i "$kept" >restore.log 2>&1; }
-trap 'remove; restore' EXIT
 if ! "${sudo[@]}" dpkg -i "$deb" >install.log 2>&1; then
   echo "FAIL: dpkg -i $deb failed: $(tail -5 install.log)" >&2
   exit 1
 fi
 for f in $files; do [ -f "$f" ] || fail "installed, expected $f, which is missing"; done
+echo "package: $package installed in a private copy of the system ($VX_PRIVATE_SYSTEM)"
 
 ffmpeg -hide_banner -h filter=frei0r >/dev/null 2>&1 || fail "ffmpeg has no frei0r filter"
 gst-inspect-1.0 frei0r-filter-vexelchroma >gst-inspect.txt 2>&1 ||
@@ -62,7 +56,7 @@ grep -qx '  - frei0r.vexelchroma' melt-filters.txt ||
 
 # ffmpeg pads RGBA rows to 64 bytes: widths a multiple of 16 only (docs/frei0r.md).
 for size in 336x181 322x241; do
-  make_input "$size" 2 "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
+  make_input "$size" "$input_frames" "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
 done
 # host size value channel-expected
 cases=(
@@ -82,16 +76,9 @@ done
 grep -q "out of range for property 'channel'" gstreamer-322x241-2.rgba.log ||
   fail "gstreamer, channel=2: expected a warning about the value, got: $(head -3 gstreamer-322x241-2.rgba.log)"
 
-trap - EXIT
-remove || fail "dpkg -r $package failed: $(tail -5 remove.log)"
+"${sudo[@]}" dpkg -r "$package" >remove.log 2>&1 || fail "dpkg -r $package failed: $(tail -5 remove.log)"
 for f in $files; do [ ! -e "$f" ] || fail "removed, expected no $f, which is still there"; done
 installed && fail "dpkg -r left $package installed"
-if [ -n "$kept" ]; then
-  restore || fail "reinstalling the kept $package failed: $(tail -5 restore.log)"
-  got=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null)
-  installed && [ "$got" = "$kept_version" ] ||
-    fail "expected the kept $package $kept_version installed again, got '$got'"
-fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "package: installed and removed; ffmpeg, GStreamer and MLT find it and equal lutrgb"

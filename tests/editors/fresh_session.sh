@@ -21,8 +21,6 @@ fresh_session() {
   # removed when the test ends, not under the build tree (under a deep one
   # Kdenlive cannot start its file worker, shows "Error" and loads no
   # effect).
-  # The machine's own, where the package test keeps its lock.
-  machine_tmp=${TMPDIR:-/tmp}
   short=$(mktemp -d /tmp/vx-editor.XXXXXX) || exit 1
   trap 'rm -rf "$short"' EXIT
   export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$short/runtime TMPDIR=$short/tmp
@@ -43,13 +41,10 @@ fresh_session() {
   esac
 }
 
-# by_hand_alone: for a test of the by-hand install, holds the package test's
-# lock so that no other tree installs the package meanwhile, and skips (77)
-# where the package is installed: MLT searches the system's plug-in folder
-# before the user's, so the installed copy would be the one loaded.
+# by_hand_alone: for a test of the by-hand install, skips (77) where the
+# package is installed: MLT searches the system's plug-in folder before the
+# user's, so the installed copy would be the one loaded.
 by_hand_alone() {
-  . "$(dirname "${BASH_SOURCE[0]}")/../debian-package/host_frames.sh"  # package_lock
-  TMPDIR=$machine_tmp package_lock
   if dpkg-query -W -f='${Status}' vexelchroma-frei0r 2>/dev/null | grep -q 'ok installed'; then
     echo "SKIP: vexelchroma-frei0r is installed on this system, and MLT would load its copy"
     exit 77

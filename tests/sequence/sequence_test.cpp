@@ -106,12 +106,10 @@ TEST_F(Sequence, FixedSeeds) {
 TEST_F(Sequence, NewSeedsForAGivenTime) {
   const uint64_t seconds = Number("VX_SEQUENCE_SECONDS", Number("VX_FUZZ_SECONDS", 0));
   if (std::getenv("VX_SEQUENCE_SEED") != nullptr) {
-    std::printf("no new seeds: VX_SEQUENCE_SEED replays one\n");
-    return;
+    GTEST_SKIP() << "no new seeds: VX_SEQUENCE_SEED replays one";
   }
   if (seconds == 0) {
-    std::printf("no new seeds: they run for VX_SEQUENCE_SECONDS or VX_FUZZ_SECONDS (make fuzz)\n");
-    return;
+    GTEST_SKIP() << "no new seeds: they run for VX_SEQUENCE_SECONDS or VX_FUZZ_SECONDS (make fuzz)";
   }
   const auto until = Clock::now() + std::chrono::seconds(seconds);
   const uint64_t start = Number("VX_FUZZ_SEED", kSeeds[std::size(kSeeds) - 1] + 1);
