@@ -96,7 +96,7 @@ std::wstring OwnFolder() {
 // The runner's environment for the programs, without what would change what
 // they run (GoogleTest's variables, the switch that forces a form), and
 // with the shard's variables when the run is one.
-std::wstring ProgramEnvironment(const RunSpec& run) {
+std::wstring ProgramEnvironment(const ProgramRun& run) {
   std::wstring block;
   wchar_t* strings = GetEnvironmentStringsW();
   for (const wchar_t* s = strings; s != nullptr && *s != L'\0'; s += std::wcslen(s) + 1) {
@@ -120,7 +120,7 @@ bool FileExists(const std::wstring& path) {
 
 // One run from the table to its line in the summary.
 struct Job {
-  const RunSpec* spec;
+  const ProgramRun* run;
   std::unique_ptr<Child> child;
   RunCounts counts;
   std::string verdict;  // after the counts on the program's line
@@ -195,14 +195,14 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::wstring folder = OwnFolder();
   std::deque<Job> jobs;
-  for (const RunSpec& run : AllRuns()) {
+  for (const ProgramRun& run : AllRuns()) {
     bool wanted = options.names.empty();
     for (const std::wstring& name : options.names) wanted = wanted || RunNamed(run, name);
     if (wanted) jobs.push_back(Job{&run, nullptr, {}, "", false});
   }
   for (const std::wstring& name : options.names) {
     bool known = false;
-    for (const RunSpec& run : AllRuns()) known = known || RunNamed(run, name);
+    for (const ProgramRun& run : AllRuns()) known = known || RunNamed(run, name);
     if (!known) {
       PrintError("vexelchroma-selftest: no program '" + Narrow(name, CP_UTF8) +
                  "' in the self-test\n" + kUsage);
@@ -234,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
   size_t next = 0, running = 0, done = 0;
   std::vector<Job*> active;
   auto finish = [&](Job& job, const std::string& output) {
-    const std::string name = Narrow(RunName(*job.spec), CP_UTF8);
+    const std::string name = Narrow(RunName(*job.run), CP_UTF8);
     PrintOutput(name + ": " + job.verdict + "\n");
     report.Line("== " + name + ": " + job.verdict);
     report.Output(output);
@@ -248,7 +248,7 @@ int wmain(int argc, wchar_t** argv) {
   while (done < jobs.size()) {
     while (running < parallel && next < jobs.size()) {
       Job& job = jobs[next++];
-      const RunSpec& run = *job.spec;
+      const ProgramRun& run = *job.run;
       const std::wstring dir = folder + L"\\" + run.folder;
       const std::wstring program = dir + L"\\" + run.program;
       const bool is64 = std::wstring(run.folder) == L"win64";

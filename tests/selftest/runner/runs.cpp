@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<RunSpec> kRuns = {
+const std::vector<ProgramRun> kRuns = {
 #include "selftest_runs.inc"
 };
 
@@ -17,9 +17,9 @@ std::wstring Lower(std::wstring text) {
 
 }  // namespace
 
-const std::vector<RunSpec>& AllRuns() { return kRuns; }
+const std::vector<ProgramRun>& AllRuns() { return kRuns; }
 
-std::wstring RunName(const RunSpec& run) {
+std::wstring RunName(const ProgramRun& run) {
   std::wstring name = std::wstring(run.folder) + L"\\" + run.program;
   if (run.arguments[0] != L'\0') name += std::wstring(L" ") + run.arguments;
   if (run.shards > 1) {
@@ -29,7 +29,7 @@ std::wstring RunName(const RunSpec& run) {
   return name;
 }
 
-bool RunNamed(const RunSpec& run, const std::wstring& name) {
+bool RunNamed(const ProgramRun& run, const std::wstring& name) {
   std::wstring wanted = Lower(name);
   for (wchar_t& c : wanted) {
     if (c == L'/') c = L'\\';
