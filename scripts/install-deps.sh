@@ -13,7 +13,11 @@ packages=(
   frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
   python3 zip
-  qemu-user g++-multilib
+  # -m32 builds: g++-12-multilib rather than g++-multilib, which conflicts
+  # with every cross compiler; the i386 kernel headers give -m32 its asm/.
+  qemu-user g++-12-multilib linux-libc-dev:i386
+  # The arm64 tree: Debian's cross compiler; its tests run under qemu-aarch64.
+  g++-aarch64-linux-gnu
   # The Debian package and the hosts and editors that load it.
   dpkg-dev lintian melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
   kdenlive shotcut dbus-daemon libglib2.0-bin xdotool
