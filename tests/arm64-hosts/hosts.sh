@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The arm64 package in Debian's own arm64 hosts, each run by qemu-aarch64 in
+# ROOT (make_root.sh). Before the package is there, ffmpeg, GStreamer and MLT
+# do not find the filter; with its files unpacked into ROOT as dpkg puts
+# them, all three find it with no FREI0R_PATH, and one frame through each
+# equals the same ffmpeg's lutrgb for each channel and out-of-range value.
+# The package's files leave ROOT again however the test ends.
+#   hosts.sh DEB ROOT WORK_DIR
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../debian-package/host_frames.sh"  # make_input, check
+. "$here/../support/failures.sh"  # fail, $failures
+deb=$(realpath "$1") root=$(realpath "$2") work=$3
+rm -rf "$work" && mkdir -p "$work/home" && cd "$work" || exit 1
+if [ ! -f "$root/ready" ]; then
+  echo "FAIL: $root holds no arm64 hosts (make_root.sh)" >&2; exit 1
+fi
+
+# The hosts are ROOT's programs. Debian's alternatives would link
+# libblas.so.3 and liblapack.so.3 (ffmpeg needs them) into the library
+# folder; their own folders come first instead.
+lib=/usr/lib/aarch64-linux-gnu
+for d in blas lapack; do
+  [ -d "$root$lib/$d" ] || { echo "FAIL: $root$lib/$d is missing (make_root.sh)" >&2; exit 1; }
+done
+arm64() {
+  local program=$1
+  shift
+  qemu-aarch64 -L "$root" -E "LD_LIBRARY_PATH=$lib/blas:$lib/lapack" "$root/usr/bin/$program" "$@"
+}
+# host_frames.sh calls these by name.
+ff() { arm64 ffmpeg -nostdin -loglevel error -y "$@"; }
+gst-launch-1.0() { arm64 gst-launch-1.0 "$@"; }
+melt() { arm64 melt "$@"; }
+# None of the user's folders; GStreamer scans in its own process (the
+# emulator starts no scanner of another processor) into a registry of ours.
+export HOME=$work/home GST_REGISTRY_FORK=no
+unset FREI0R_PATH
+
+# finds: which of the hosts list the filter, by name.
+finds() {
+  local found=()
+  ff -f lavfi -i color=size=16x16:duration=0.04 -vf frei0r=filter_name=vexelchroma \
+    -f null - >/dev/null 2>&1 && found+=(ffmpeg)
+  GST_REGISTRY=$work/gst-registry-$1.bin arm64 gst-inspect-1.0 frei0r-filter-vexelchroma \
+    >"gst-inspect-$1.txt" 2>&1 && found+=(GStreamer)
+  arm64 melt -query filters 2>/dev/null | grep -qx '  - frei0r.vexelchroma' && found+=(MLT)
+  echo "${found[*]}"
+}
+
+got=$(finds before)
+[ -z "$got" ] || fail "before the package: expected no host to find the filter, got: $got"
+
+# The package's files and the folders it adds, which leave with them.
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; /[^/]$/p')
+added=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; s#/$##p' |
+  while read -r d; do [ -z "$d" ] || [ -e "$root$d" ] || echo "$d"; done | sort -r)
+remove() {
+  local f d
+  for f in $files; do rm -f "$root$f"; done
+  for d in $added; do rmdir "$root$d" 2>/dev/null; done
+}
+trap remove EXIT
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: could not unpack $deb into $root" >&2; exit 1; }
+[ -f "$root/usr/lib/frei0r-1/vexelchroma.so" ] ||
+  fail "unpacked, expected $root/usr/lib/frei0r-1/vexelchroma.so, which is missing"
+
+got=$(finds after)
+[ "$got" = "ffmpeg GStreamer MLT" ] ||
+  fail "with the package: expected ffmpeg, GStreamer and MLT to find the filter, got: ${got:-none} ($(head -3 gst-inspect-after.txt))"
+
+export GST_REGISTRY=$work/gst-registry-after.bin
+# ffmpeg pads RGBA rows to 64 bytes: widths a multiple of 16 only (docs/frei0r.md).
+for size in 336x181 322x241; do
+  make_input "$size" 2 "in-$size.rgba" || { echo "FAIL: could not make the $size input" >&2; exit 1; }
+done
+# host size value channel-expected
+cases=(
+  "ffmpeg 336x181 0 red" "ffmpeg 336x181 0.5 green" "ffmpeg 336x181 1 blue" "ffmpeg 336x181 2 blue"
+  "gstreamer 322x241 0 red" "gstreamer 322x241 0.5 green" "gstreamer 322x241 1 blue"
+  "mlt 322x241 0 red" "mlt 322x241 0.5 green" "mlt 322x241 1 blue"
+  # Out of range: GStreamer refuses a value outside 0-1 and keeps the
+  # default; MLT passes it on (nearest channel).
+  "gstreamer 322x241 2 red" "mlt 322x241 2 blue"
+)
+for c in "${cases[@]}"; do
+  read -r host size value channel <<<"$c"
+  check "$host" "$size" "$value" "$channel"
+done
+grep -q "out of range for property 'channel'" gstreamer-322x241-2.rgba.log ||
+  fail "gstreamer, channel=2: expected a warning about the value, got: $(head -3 gstreamer-322x241-2.rgba.log)"
+
+remove
+trap - EXIT
+for f in $files; do [ ! -e "$root$f" ] || fail "taken out, expected no $root$f, which is still there"; done
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "arm64 package: Debian's arm64 ffmpeg, GStreamer and MLT find it where it is unpacked and equal lutrgb"
