@@ -44,7 +44,8 @@ finds() {
     -f null - >/dev/null 2>&1 && found+=(ffmpeg)
   GST_REGISTRY=$work/gst-registry-$1.bin arm64 gst-inspect-1.0 frei0r-filter-vexelchroma \
     >"gst-inspect-$1.txt" 2>&1 && found+=(GStreamer)
-  arm64 melt -query filters 2>/dev/null | grep -qx '  - frei0r.vexelchroma' && found+=(MLT)
+  arm64 melt -query filters >"melt-filters-$1.txt" 2>/dev/null
+  grep -qx '  - frei0r.vexelchroma' "melt-filters-$1.txt" && found+=(MLT)
   echo "${found[*]}"
 }
 
