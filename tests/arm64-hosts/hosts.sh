@@ -49,18 +49,21 @@ finds() {
   echo "${found[*]}"
 }
 
-got=$(finds before)
-[ -z "$got" ] || fail "before the package: expected no host to find the filter, got: $got"
-
-# The package's files and the folders it adds, which leave with them.
+# The package's files and the folders it adds to ROOT, which leave with
+# them. A run stopped before it could take them out (SIGKILL) left them:
+# they go first.
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; /[^/]$/p')
-added=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; s#/$##p' |
-  while read -r d; do [ -z "$d" ] || [ -e "$root$d" ] || echo "$d"; done | sort -r)
+added=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's#^\./#/#; s#/$##p' | sort |
+  comm -23 - "$root/apt/folders" | sort -r)
 remove() {
   local f d
   for f in $files; do rm -f "$root$f"; done
   for d in $added; do rmdir "$root$d" 2>/dev/null; done
 }
+remove
+got=$(finds before)
+[ -z "$got" ] || fail "before the package: expected no host to find the filter, got: $got"
+
 trap remove EXIT
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: could not unpack $deb into $root" >&2; exit 1; }
 [ -f "$root/usr/lib/frei0r-1/vexelchroma.so" ] ||

@@ -4,7 +4,7 @@
 # dependencies for arm64 in a state of its own (scripts/foreign-apt.sh, which
 # writes nothing outside ROOT), downloads them, and dpkg-deb -x unpacks
 # each. Done once: ROOT/ready names the packages it holds, and a later run
-# with the same list returns at once. Nothing is configured: the libraries
+# with the same list returns at once; ROOT/apt/folders lists its folders. Nothing is configured: the libraries
 # that Debian's alternatives would link are reached through LD_LIBRARY_PATH
 # (hosts.sh).
 #   make_root.sh SOURCE_DIR ROOT
@@ -38,6 +38,8 @@ find "$root" -mindepth 1 -maxdepth 1 ! -name apt ! -name make_root.log -exec rm 
 for deb in "$apt"/archives/*.deb; do
   dpkg-deb -x "$deb" "$root" || { echo "make_root: could not unpack $deb" >&2; exit 1; }
 done
+# Its folders as unpacked, so that a test can take out what it added.
+(cd "$root" && find . -path ./apt -prune -o -type d -print | sed 's#^\.##' | sort) >"$apt/folders"
 count=$(find "$apt/archives" -maxdepth 1 -name '*.deb' | wc -l)
 echo "$want" >"$root/ready"
 echo "make_root: $count arm64 packages, fetched in $((fetched - start)) s," \
