@@ -17,7 +17,7 @@ logs=$root/build/logs
 presets=$root/CMakePresets.json
 cd "$root" || exit 2
 tree_lines=$(jq -r '.testPresets[] | select(.hidden != true) |
-  [.name, (.vendor.vexelchroma.weight // 1), (.vendor.vexelchroma.after // "-")] | @tsv' \
+  [.name, (.vendor.vexelchroma.weight // "-"), (.vendor.vexelchroma.after // "-")] | @tsv' \
   "$presets") || { echo "run-tests: cannot read the trees from $presets" >&2; exit 2; }
 
 cores=$(nproc)
@@ -28,6 +28,12 @@ while IFS=$'\t' read -r name w a; do
   weight[$name]=$w
   after[$name]=$a
 done <<<"$tree_lines"
+for name in "${names[@]}"; do
+  [[ ${weight[$name]} =~ ^[1-9][0-9]*$ ]] ||
+    { echo "run-tests: test preset $name: expected a weight of 1 or more, got '${weight[$name]}'" >&2; exit 2; }
+  [ "${after[$name]}" = - ] || [ -n "${weight[${after[$name]}]:-}" ] ||
+    { echo "run-tests: test preset $name: waits for '${after[$name]}', which is no tree" >&2; exit 2; }
+done
 if [ $# -gt 0 ]; then names=("$@"); fi
 total=0
 for name in "${names[@]}"; do
