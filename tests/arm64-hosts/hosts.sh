@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The arm64 package in Debian's own arm64 hosts, each run by qemu-aarch64 in
-# ROOT (make_root.sh). Before the package is there, ffmpeg, GStreamer and MLT
-# do not find the filter; with its files unpacked into ROOT as dpkg puts
-# them, all three find it with no FREI0R_PATH, and one frame through each
-# equals the same ffmpeg's lutrgb for each channel and out-of-range value.
-# The package's files leave ROOT again however the test ends.
-#   hosts.sh DEB ROOT WORK_DIR
+# The arm64 package and tarball in Debian's own arm64 hosts, each run by
+# qemu-aarch64 in ROOT (make_root.sh). Before the package is there, ffmpeg,
+# GStreamer and MLT do not find the filter; with its files unpacked into ROOT
+# as dpkg puts them, all three find it with no FREI0R_PATH, and one frame
+# through each equals the same ffmpeg's lutrgb for each channel and
+# out-of-range value. The package's files leave ROOT again however the test
+# ends. Then the tarball's install.sh puts the filter into a fresh user's
+# ~/.frei0r-1/lib, where all three find it too, and --uninstall takes it out.
+#   hosts.sh DEB TARBALL ROOT WORK_DIR
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../debian-package/host_frames.sh"  # make_input, check
 . "$here/../support/failures.sh"  # fail, $failures
-deb=$(realpath "$1") root=$(realpath "$2") work=$3
-rm -rf "$work" && mkdir -p "$work/home" && cd "$work" || exit 1
+deb=$(realpath "$1") tarball=$(realpath "$2") root=$(realpath "$3") work=$4
+rm -rf "$work" && mkdir -p "$work/home" && cd "$work" && work=$PWD || exit 1
 if [ ! -f "$root/ready" ]; then
   echo "FAIL: $root holds no arm64 hosts (make_root.sh)" >&2; exit 1
 fi
@@ -32,9 +34,10 @@ arm64() {
 ff() { arm64 ffmpeg -nostdin -loglevel error -y "$@"; }
 gst-launch-1.0() { arm64 gst-launch-1.0 "$@"; }
 melt() { arm64 melt "$@"; }
-# None of the user's folders; GStreamer scans in its own process (the
-# emulator starts no scanner of another processor) into a registry of ours.
-export HOME=$work/home GST_REGISTRY_FORK=no
+# A user of our own; GStreamer scans in its own process (the emulator starts
+# no scanner of another processor) into a registry of ours.
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export GST_REGISTRY_FORK=no
 unset FREI0R_PATH
 
 # finds: which of the hosts list the filter, by name.
@@ -97,5 +100,24 @@ grep -q "out of range for property 'channel'" gstreamer-322x241-2.rgba.log ||
 remove
 trap - EXIT
 for f in $files; do [ ! -e "$root$f" ] || fail "taken out, expected no $root$f, which is still there"; done
+
+# By hand: the tarball's install.sh, for this user.
+mkdir unpacked && tar -xzf "$tarball" -C unpacked || { echo "FAIL: could not unpack $tarball" >&2; exit 1; }
+installer=$(echo "$work"/unpacked/*/install.sh)
+mine=$HOME/.frei0r-1/lib/vexelchroma.so
+"$installer" >install.log 2>&1 || fail "install.sh failed: $(tail -5 install.log)"
+cmp -s "$mine" "$(dirname "$installer")/vexelchroma.so" ||
+  fail "install.sh: expected the tarball's vexelchroma.so as $mine"
+got=$(finds by-hand)
+[ "$got" = "ffmpeg GStreamer MLT" ] ||
+  fail "installed by hand: expected ffmpeg, GStreamer and MLT to find the filter, got: ${got:-none}"
+export GST_REGISTRY=$work/gst-registry-by-hand.bin
+for c in "ffmpeg 336x181 0.5 green" "gstreamer 322x241 1 blue" "mlt 322x241 0 red"; do
+  read -r host size value channel <<<"$c"
+  check "$host" "$size" "$value" "$channel"
+done
+"$installer" --uninstall >uninstall.log 2>&1 || fail "install.sh --uninstall failed: $(tail -5 uninstall.log)"
+[ ! -e "$mine" ] || fail "install.sh --uninstall left $mine"
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "arm64 package: Debian's arm64 ffmpeg, GStreamer and MLT find it where it is unpacked and equal lutrgb"
+echo "arm64 package and tarball: Debian's arm64 ffmpeg, GStreamer and MLT find the filter where each puts it and equal lutrgb"
