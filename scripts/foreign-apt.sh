@@ -11,7 +11,9 @@ set -euo pipefail
 arch=$1
 mkdir -p "$2"; state=$(cd "$2" && pwd)
 shift 2
-mkdir -p "$state/lists/partial" "$state/archives/partial"
+mkdir -p "$state/lists/partial" "$state/archives/partial" "$state/tmp"
+# apt's signature checks make their temporary folders here too.
+export TMPDIR=$state/tmp
 [ -f "$state/status" ] || : >"$state/status"
 # Read after the machine's settings, so its sources and proxies stay.
 cat >"$state/apt.conf" <<CONF

@@ -37,7 +37,8 @@ melt() { arm64 melt "$@"; }
 # A user of our own; GStreamer scans in its own process (the emulator starts
 # no scanner of another processor) into a registry of ours.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export GST_REGISTRY_FORK=no
+export XDG_CACHE_HOME=$work/home/.cache TMPDIR=$work/tmp GST_REGISTRY_FORK=no
+mkdir -p "$TMPDIR"
 unset FREI0R_PATH
 
 # finds: which of the hosts list the filter, by name.
