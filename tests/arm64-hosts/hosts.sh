@@ -45,7 +45,7 @@ unset FREI0R_PATH
 finds() {
   local found=()
   ff -f lavfi -i color=size=16x16:duration=0.04 -vf frei0r=filter_name=vexelchroma \
-    -f null - >/dev/null 2>&1 && found+=(ffmpeg)
+    -f null - >"ffmpeg-$1.txt" 2>&1 && found+=(ffmpeg)
   GST_REGISTRY=$work/gst-registry-$1.bin arm64 gst-inspect-1.0 frei0r-filter-vexelchroma \
     >"gst-inspect-$1.txt" 2>&1 && found+=(GStreamer)
   arm64 melt -query filters >"melt-filters-$1.txt" 2>/dev/null
@@ -67,6 +67,13 @@ remove() {
 remove
 got=$(finds before)
 [ -z "$got" ] || fail "before the package: expected no host to find the filter, got: $got"
+# Each host ran and looked: not finding it proves nothing otherwise.
+grep -q "Could not find module 'vexelchroma'" ffmpeg-before.txt ||
+  fail "before the package: expected ffmpeg to look for the module, got: $(head -3 ffmpeg-before.txt)"
+grep -q "No such element or plugin 'frei0r-filter-vexelchroma'" gst-inspect-before.txt ||
+  fail "before the package: expected gst-inspect-1.0 to look for the element, got: $(head -3 gst-inspect-before.txt)"
+grep -q '^  - ' melt-filters-before.txt ||
+  fail "before the package: expected melt to list its filters, got: $(head -3 melt-filters-before.txt)"
 
 trap remove EXIT
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: could not unpack $deb into $root" >&2; exit 1; }
