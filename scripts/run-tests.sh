@@ -54,7 +54,7 @@ share() { echo $(((cores * weight[$1] + total - 1) / total)); }
 run_tree() {
   local name=$1 jobs around=()
   jobs=$(share "$name")
-  local after=${after[$name]}
+  local waits_for=${after[$name]}
   local start=$SECONDS
   echo "== $name: configure and build (-j $jobs)"
   cmake --preset "$name" >/dev/null || return 1
@@ -67,11 +67,11 @@ run_tree() {
   if grep -q '^VX_WINE_ARCH:' "$root/build/$name/CMakeCache.txt"; then
     around=("$root/scripts/with-display.sh" "$root/build/$name/wineprefix")
   fi
-  if [ "$after" != - ] && [[ " ${names[*]} " == *" $after "* ]]; then
-    echo "== $name: waiting for $after's build"
-    while [ ! -e "$logs/$after.built" ]; do
-      if [ -e "$logs/$after.unbuilt" ]; then
-        echo "== $name: $after did not build; its tests need it" >&2
+  if [ "$waits_for" != - ] && [[ " ${names[*]} " == *" $waits_for "* ]]; then
+    echo "== $name: waiting for $waits_for's build"
+    while [ ! -e "$logs/$waits_for.built" ]; do
+      if [ -e "$logs/$waits_for.unbuilt" ]; then
+        echo "== $name: $waits_for did not build; its tests need it" >&2
         return 1
       fi
       sleep 1
