@@ -1,35 +1,25 @@
-# The two commands of the README: `make test` and `make demo`; `make` builds.
-.PHONY: all deps win32 win64 native frei0r emulated test fuzz dist demo bench clean
+# The two commands of the README: `make test` and `make demo`; `make` builds
+# every tree; `make TREE` builds one.
+.PHONY: all deps trees test fuzz dist demo bench clean
 
-all: win32 native frei0r win64
+# The trees: the test presets of CMakePresets.json, where each is described.
+# Reading them takes jq, which a fresh machine gets from install-deps first.
+tree_query := jq -r '.testPresets[] | select(.hidden != true) | .name' CMakePresets.json
+tree_names := $(shell $(tree_query) 2>/dev/null || { scripts/install-deps.sh >&2 && $(tree_query); })
+.PHONY: $(tree_names)
+
+all: $(tree_names)
 
 deps:
 	@scripts/install-deps.sh
 
-win32: deps
-	@cmake --preset win32 >/dev/null
-	@cmake --build --preset win32
+$(tree_names): deps
+	@cmake --preset $@ >/dev/null
+	@cmake --build --preset $@
 
-# vexelchroma.dll, the frei0r plug-in for the editors on 64-bit Windows.
-win64: deps
-	@cmake --preset win64 >/dev/null
-	@cmake --build --preset win64
-
-native: deps
-	@cmake --preset native >/dev/null
-	@cmake --build --preset native
-
-# vexelchroma.so as shipped: optimised, without the native tree's sanitizers.
-frei0r: deps
-	@cmake --preset frei0r >/dev/null
-	@cmake --build --preset frei0r
-
-# The imaging and frei0r tests for emulated processors, 64- and 32-bit.
-emulated: deps
-	@cmake --preset emulated64 >/dev/null
-	@cmake --build --preset emulated64
-	@cmake --preset emulated32 >/dev/null
-	@cmake --build --preset emulated32
+# The trees' names, one a line.
+trees:
+	@printf '%s\n' $(tree_names)
 
 # Every tree configured, built and tested at once (scripts/run-tests.sh);
 # TREES=name... for some of them.
@@ -44,11 +34,12 @@ fuzz: win32 native
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_SEED=$(FUZZ_SEED) scripts/fuzz.sh
 
 # The release packages: dist/vexelchroma-VERSION-win32.zip,
-# dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz, the .deb and
-# dist/vexelchroma-VERSION-frei0r-win64.zip and the Windows self-test,
-# dist/vexelchroma-VERSION-selftest.zip.
-dist: win32 frei0r win64
-	@scripts/dist.sh build/win32 dist build/frei0r build/win64
+# dist/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz and
+# dist/vexelchroma-VERSION-frei0r-linux-aarch64.tar.gz, the .deb of each
+# (amd64, arm64), dist/vexelchroma-VERSION-frei0r-win64.zip and the Windows
+# self-test, dist/vexelchroma-VERSION-selftest.zip.
+dist: win32 frei0r win64 arm64
+	@scripts/dist.sh build/win32 dist build/frei0r build/win64 build/arm64
 
 # The clip through vexelhost once per channel: out/demo.png, out/demo-green.mp4.
 demo:

@@ -1,6 +1,5 @@
 # The 64-bit Windows tree: vexelchroma.dll, the frei0r plug-in of the
 # editors' Windows builds, and its tests.
-set(VX_WIN64 ON)
 # The Windows of this tree's Wine prefix (cmake/wine-run.sh).
 set(VX_WINE_ARCH win64 CACHE INTERNAL "")
 # Tests: only system DLLs at run time, so libgcc, libstdc++ and winpthreads

@@ -12,5 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu CACHE STRING
-    "Runs the tree's programs")
+# The toolchain's libraries named first: the emulated loader reads this
+# machine's /etc/ld.so.cache, where an installed libc6:arm64 would otherwise
+# give it a C library of another build than its own (threads then hang).
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib
+    CACHE STRING "Runs the tree's programs")

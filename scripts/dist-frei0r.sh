@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the frei0r tarball of a built frei0r tree, for installs by hand:
 #   scripts/dist-frei0r.sh BUILD_DIR OUT_DIR VERSION EPOCH
-# gives OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz: one folder of
+# gives OUT_DIR/vexelchroma-VERSION-frei0r-linux-MACHINE.tar.gz (x86_64 or
+# aarch64, the library's processor): one folder of
 # that name holding, in this order, README.txt, LICENSE, install.sh, the
 # stripped vexelchroma.so and its vexelchroma.so.debug, the Kdenlive
 # description, the Shotcut filter folder, the Pitivi panel and plugin and
@@ -11,18 +12,21 @@
 set -euo pipefail
 . "$(dirname "$0")/frei0r-dist-args.sh"
 
-name=vexelchroma-$version-frei0r-linux-x86_64
+name=vexelchroma-$version-frei0r-linux-$machine
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir=$stage/$name
 mkdir -p "$dir/kdenlive" "$dir/shotcut/vexelchroma" "$dir/pitivi/vexelchroma"
-sed "s/@VERSION@/$version/g" "$root/packaging/frei0r/README.txt" >"$dir/README.txt"
+# The title underlined as long as it is, whatever the processor's name.
+fill "$root/packaging/frei0r/README.txt" |
+  awk 'NR == 2 && /^=+$/ { line = title; gsub(/./, "=", line); $0 = line } { title = $0; print }' \
+  >"$dir/README.txt"
 cp "$root/LICENSE" "$dir/LICENSE"
 cp "$root/packaging/frei0r/install.sh" "$dir/install.sh"
 # The debug part apart, linked by name from the stripped library.
-objcopy --only-keep-debug "$so" "$dir/vexelchroma.so.debug"
+"${tools}objcopy" --only-keep-debug "$so" "$dir/vexelchroma.so.debug"
 strip_so "$stage/stripped.so"
-objcopy --add-gnu-debuglink="$dir/vexelchroma.so.debug" "$stage/stripped.so" "$dir/vexelchroma.so"
+"${tools}objcopy" --add-gnu-debuglink="$dir/vexelchroma.so.debug" "$stage/stripped.so" "$dir/vexelchroma.so"
 cp "$root/packaging/kdenlive/frei0r_vexelchroma.xml" "$dir/kdenlive/"
 cp "$root"/packaging/shotcut/vexelchroma/* "$dir/shotcut/vexelchroma/"
 cp "$root/packaging/pitivi/frei0r-filter-vexelchroma.ui" "$dir/pitivi/"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the release packages of a built Windows tree into OUT_DIR:
-#   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR [WIN64_BUILD_DIR]]]]
+#   scripts/dist.sh [BUILD_DIR [OUT_DIR [FREI0R_BUILD_DIR [WIN64_BUILD_DIR [ARM64_BUILD_DIR]]]]]
 #   (default build/win32, dist)
 # gives OUT_DIR/vexelchroma-VERSION-win32.zip and, given a built frei0r tree,
 # OUT_DIR/vexelchroma-VERSION-frei0r-linux-x86_64.tar.gz and
@@ -8,7 +8,8 @@
 # scripts/dist-deb.sh, with the same version and time); given a built win64
 # tree, OUT_DIR/vexelchroma-VERSION-frei0r-win64.zip (scripts/dist-win64.sh)
 # and the self-test zip of both trees' test programs,
-# OUT_DIR/vexelchroma-VERSION-selftest.zip (scripts/dist-selftest.sh).
+# OUT_DIR/vexelchroma-VERSION-selftest.zip (scripts/dist-selftest.sh);
+# given a built arm64 tree, its tarball (-linux-aarch64) and .deb (_arm64).
 # The same commit gives the
 # same bytes: members in a fixed order, each with the commit's time, mode
 # 0644 and no extra fields; the files are the build's own, so the DLL in
@@ -56,4 +57,8 @@ fi
 if [ -n "${4:-}" ]; then
   "$root/scripts/dist-win64.sh" "$4" "$out" "$version" "$epoch"
   "$root/scripts/dist-selftest.sh" "$build" "$out" "$version" "$epoch"
+fi
+if [ -n "${5:-}" ]; then
+  "$root/scripts/dist-frei0r.sh" "$5" "$out" "$version" "$epoch"
+  "$root/scripts/dist-deb.sh" "$5" "$out" "$version" "$epoch"
 fi

@@ -3,35 +3,36 @@
 # background with its share of the processors; then one line per tree and
 # the log of any tree that failed. Each tree's whole output goes to
 # build/logs/TREE.log. The wall time is that of the longest tree.
-# Usage: run-tests.sh [TREE...]   (default: every tree below)
+# Usage: run-tests.sh [TREE...]   (default: every tree with a test preset)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=$root/build/logs
 
-# One line a tree: its preset; its weight, its share of the processors
-# (about its share of the tests' processor time, so that the trees end
-# together; frei0r's few long tests need two of sixteen); then how its tests
-# run: `display` for one Xvfb and one wineserver around the whole ctest run,
-# `after=TREE` to start them once that tree is built (they read its
-# programs), NAME=VALUE words for their environment, and ctest's arguments
-# of its own.
-trees=(
-  "win32       5  display after=win64"
-  "win64       2  display after=frei0r WINEARCH=win64"
-  "native      4"
-  "frei0r      2"
-  "emulated64  3  -L emulated"
-  "emulated32  2  -L emulated"
-)
+# The trees and how make test runs them come from their test presets in
+# CMakePresets.json: every tree that has one, its weight (its share of the
+# processors) and the tree whose build its tests wait for (after), in the
+# preset's vendor.vexelchroma; ctest's own arguments are the preset's. A
+# Wine tree (VX_WINE_ARCH in its cache) gets one Xvfb and one wineserver
+# around its whole ctest run.
+presets=$root/CMakePresets.json
+cd "$root" || exit 2
+tree_lines=$(jq -r '.testPresets[] | select(.hidden != true) |
+  [.name, (.vendor.vexelchroma.weight // "-"), (.vendor.vexelchroma.after // "-")] | @tsv' \
+  "$presets") || { echo "run-tests: cannot read the trees from $presets" >&2; exit 2; }
 
 cores=$(nproc)
-declare -A weight how
+declare -A weight after
 names=()
-for line in "${trees[@]}"; do
-  read -r name w rest <<<"$line"
+while IFS=$'\t' read -r name w a; do
   names+=("$name")
   weight[$name]=$w
-  how[$name]=$rest
+  after[$name]=$a
+done <<<"$tree_lines"
+for name in "${names[@]}"; do
+  [[ ${weight[$name]} =~ ^[1-9][0-9]*$ ]] ||
+    { echo "run-tests: test preset $name: expected a weight of 1 or more, got '${weight[$name]}'" >&2; exit 2; }
+  [ "${after[$name]}" = - ] || [ -n "${weight[${after[$name]}]:-}" ] ||
+    { echo "run-tests: test preset $name: waits for '${after[$name]}', which is no tree" >&2; exit 2; }
 done
 if [ $# -gt 0 ]; then names=("$@"); fi
 total=0
@@ -51,23 +52,9 @@ share() { echo $(((cores * weight[$1] + total - 1) / total)); }
 # One tree from configuring to the end of its tests, in the foreground of
 # its own log. Each step's time goes to the log's last lines.
 run_tree() {
-  local name=$1 jobs
+  local name=$1 jobs around=()
   jobs=$(share "$name")
-  local -a args around=() environment=()
-  read -r -a args <<<"${how[$name]}"
-  if [ "${args[0]:-}" = display ]; then
-    around=("$root/scripts/with-display.sh" "$root/build/$name/wineprefix")
-    args=("${args[@]:1}")
-  fi
-  local after=
-  if [[ ${args[0]:-} == after=* ]]; then
-    after=${args[0]#after=}
-    args=("${args[@]:1}")
-  fi
-  while [[ ${args[0]:-} =~ ^[A-Z_][A-Z0-9_]*= ]]; do
-    environment+=("${args[0]}")
-    args=("${args[@]:1}")
-  done
+  local waits_for=${after[$name]}
   local start=$SECONDS
   echo "== $name: configure and build (-j $jobs)"
   cmake --preset "$name" >/dev/null || return 1
@@ -77,19 +64,21 @@ run_tree() {
   fi
   touch "$logs/$name.built"
   local built=$SECONDS
-  if [ -n "$after" ] && [ -n "${weight[$after]:-}" ] && [[ " ${names[*]} " == *" $after "* ]]; then
-    echo "== $name: waiting for $after's build"
-    while [ ! -e "$logs/$after.built" ]; do
-      if [ -e "$logs/$after.unbuilt" ]; then
-        echo "== $name: $after did not build; its tests need it" >&2
+  if grep -q '^VX_WINE_ARCH:' "$root/build/$name/CMakeCache.txt"; then
+    around=("$root/scripts/with-display.sh" "$root/build/$name/wineprefix")
+  fi
+  if [ "$waits_for" != - ] && [[ " ${names[*]} " == *" $waits_for "* ]]; then
+    echo "== $name: waiting for $waits_for's build"
+    while [ ! -e "$logs/$waits_for.built" ]; do
+      if [ -e "$logs/$waits_for.unbuilt" ]; then
+        echo "== $name: $waits_for did not build; its tests need it" >&2
         return 1
       fi
       sleep 1
     done
   fi
   echo "== $name: tests (-j $jobs)"
-  env "${environment[@]}" "${around[@]}" ctest --test-dir "$root/build/$name" -j "$jobs" \
-    --output-on-failure --timeout 300 -LE fuzz "${args[@]}"
+  "${around[@]}" ctest --preset "$name" -j "$jobs"
   local status=$?
   echo "== $name: build $((built - start)) s, tests $((SECONDS - built)) s"
   return $status

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as built: its files and modes, the panels and icon as
-# in packaging/, the README of its version, Depends from the library, lintian without an error or warning, and the same bytes from a
-# second build of a copy of the tree at another path.
+# in packaging/, the README of its version, Depends from the library, lintian
+# without an error or warning, and the same bytes from a second build of a
+# copy of the tree at another path. The package's architecture is its
+# library's (amd64 from the frei0r tree, arm64 from the arm64 tree, whose
+# preset the second build takes: the build folder's name).
 #   check_deb.sh SOURCE_DIR BUILD_DIR DEB EPOCH WORK_DIR
 # (EPOCH: the time the package was written with)
 set -uo pipefail
@@ -13,10 +16,15 @@ for tool in dpkg-deb lintian cmake; do
     { echo "FAIL: cannot check the package: $tool not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+. "$source/scripts/frei0r-processor.sh"  # processor_of
+processor_of "$build/frei0r/vexelchroma.so" || exit 1
+arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$arch" = "$deb_arch" ] || fail "Architecture: expected $deb_arch, the library's, got '$arch'"
+pitivi_plugin=usr/lib/$multiarch/pitivi/python/plugins/vexelchroma
 doc=usr/share/doc/vexelchroma-frei0r
 want="-rw-r--r-- root/root ./usr/lib/frei0r-1/vexelchroma.so
--rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin
--rw-r--r-- root/root ./usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py
+-rw-r--r-- root/root ./$pitivi_plugin/vexelchroma.plugin
+-rw-r--r-- root/root ./$pitivi_plugin/vexelchroma.py
 -rw-r--r-- root/root ./$doc/README
 -rw-r--r-- root/root ./$doc/changelog.gz
 -rw-r--r-- root/root ./$doc/copyright
@@ -25,7 +33,8 @@ want="-rw-r--r-- root/root ./usr/lib/frei0r-1/vexelchroma.so
 -rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/icon.png
 -rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/meta.qml
 -rw-r--r-- root/root ./usr/share/shotcut/qml/filters/vexelchroma/ui.qml"
-got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }')
+want=$(sort <<<"$want")
+got=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort)
 [ "$got" = "$want" ] || fail "files: expected
 $want
 got
@@ -35,15 +44,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
   fail "Depends: expected libc6 (>= VERSION) alone, as the library needs only the C library, got '$depends'"
 
 mkdir -p "$work/x" && dpkg-deb -x "$deb" "$work/x"
-strip --strip-unneeded --remove-section=.comment --remove-section=.note \
+"${tools}strip" --strip-unneeded --remove-section=.comment --remove-section=.note \
   -o "$work/stripped.so" "$build/frei0r/vexelchroma.so"
 cmp -s "$work/stripped.so" "$work/x/usr/lib/frei0r-1/vexelchroma.so" ||
   fail "vexelchroma.so is not the build's, stripped"
 # packaged-as from-packaging/
 for f in "usr/share/kdenlive/effects/frei0r_vexelchroma.xml kdenlive/frei0r_vexelchroma.xml" \
          "usr/share/pitivi/ui/customwidgets/frei0r-filter-vexelchroma.ui pitivi/frei0r-filter-vexelchroma.ui" \
-         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.plugin pitivi/vexelchroma/vexelchroma.plugin" \
-         "usr/lib/x86_64-linux-gnu/pitivi/python/plugins/vexelchroma/vexelchroma.py pitivi/vexelchroma/vexelchroma.py" \
+         "$pitivi_plugin/vexelchroma.plugin pitivi/vexelchroma/vexelchroma.plugin" \
+         "$pitivi_plugin/vexelchroma.py pitivi/vexelchroma/vexelchroma.py" \
          "usr/share/shotcut/qml/filters/vexelchroma/icon.png shotcut/vexelchroma/icon.png" \
          "usr/share/shotcut/qml/filters/vexelchroma/meta.qml shotcut/vexelchroma/meta.qml" \
          "usr/share/shotcut/qml/filters/vexelchroma/ui.qml shotcut/vexelchroma/ui.qml"; do
@@ -65,12 +74,13 @@ grep -v 'running with root privileges' "$work/lintian.txt"
 
 # A second build from a copy of the tree elsewhere gives the same bytes.
 "$source/tests/release/copy_sources.sh" "$source" "$work/copy"
-(cd "$work/copy" && cmake --preset frei0r >"$work/configure.log" 2>&1 &&
-   cmake --build build/frei0r --target vexelchroma >"$work/build.log" 2>&1) ||
+preset=$(basename "$build")
+(cd "$work/copy" && cmake --preset "$preset" >"$work/configure.log" 2>&1 &&
+   cmake --build "build/$preset" --target vexelchroma >"$work/build.log" 2>&1) ||
   { fail "second build failed: $(tail -20 "$work/build.log" "$work/configure.log" 2>/dev/null)"; }
 version=$(dpkg-deb -f "$deb" Version)
 if (cd "$work/copy" && umask 077 &&
-    scripts/dist-deb.sh build/frei0r "$work/second" "$version" "$epoch") >/dev/null; then
+    scripts/dist-deb.sh "build/$preset" "$work/second" "$version" "$epoch") >/dev/null; then
   second=$work/second/$(basename "$deb")
   cmp -s "$deb" "$second" ||
     fail "the copy at $work/copy gave other bytes: $(cmp "$deb" "$second" 2>&1)"

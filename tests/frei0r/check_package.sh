@@ -3,14 +3,17 @@
 # umasks, it has the same bytes; its members, in order, with the fixed time,
 # owner and modes; the library is the build's own, stripped, with its debug
 # part; SHA256SUMS covers the rest; the panels are packaging/'s and the
-# Shotcut icon is what the built filter draws.
+# Shotcut icon is what the built filter draws (where it runs). The tarball's
+# name and tools are those of the library's processor.
 #   check_package.sh SOURCE_DIR BUILD_DIR VERSION WORK_DIR
 set -uo pipefail
 source=$1 build=$2 version=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 epoch=1700000000
-name=vexelchroma-$version-frei0r-linux-x86_64
 . "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
+. "$source/scripts/frei0r-processor.sh"  # processor_of
+processor_of "$build/frei0r/vexelchroma.so" || exit 1
+name=vexelchroma-$version-frei0r-linux-$machine
 
 (umask 022 && "$source/scripts/dist-frei0r.sh" "$build" "$work/a" "$version" "$epoch") >/dev/null ||
   fail "dist-frei0r.sh failed"
@@ -58,9 +61,9 @@ mkdir -p "$work/x" && tar -xzf "$package" -C "$work/x" || fail "could not unpack
 x=$work/x/$name
 # The library stripped, its debug part beside it and named in it, the code
 # the build's.
-strip --strip-unneeded --remove-section=.comment --remove-section=.note \
+"${tools}strip" --strip-unneeded --remove-section=.comment --remove-section=.note \
   -o "$work/stripped.so" "$build/frei0r/vexelchroma.so"
-objcopy --remove-section=.gnu_debuglink "$x/vexelchroma.so" "$work/unlinked.so"
+"${tools}objcopy" --remove-section=.gnu_debuglink "$x/vexelchroma.so" "$work/unlinked.so"
 cmp -s "$work/unlinked.so" "$work/stripped.so" ||
   fail "vexelchroma.so is not the build's, stripped"
 link=$(readelf -p .gnu_debuglink "$x/vexelchroma.so" 2>/dev/null | grep -o 'vexelchroma\.so\.debug')
@@ -87,11 +90,13 @@ grep -q "^Vexelchroma $version frei0r filter" "$x/README.txt" ||
   fail "README.txt: expected the title line with version $version, got: $(head -1 "$x/README.txt")"
 
 # The committed Shotcut icon is what the built filter draws (the pixels;
-# PNG encoders may differ).
-"$source/scripts/shotcut-icon.sh" "$build/frei0r" "$work/icon.png" || fail "shotcut-icon.sh failed"
-pixels() { ffmpeg -nostdin -loglevel error -i "$1" -f rawvideo -pix_fmt rgb24 - | sha256sum; }
-[ "$(pixels "$work/icon.png")" = "$(pixels "$source/packaging/shotcut/vexelchroma/icon.png")" ] ||
-  fail "packaging/shotcut/vexelchroma/icon.png: expected the built filter's drawing (scripts/shotcut-icon.sh), got other pixels"
+# PNG encoders may differ), in this machine's ffmpeg.
+if [ -z "$tools" ]; then
+  "$source/scripts/shotcut-icon.sh" "$build/frei0r" "$work/icon.png" || fail "shotcut-icon.sh failed"
+  pixels() { ffmpeg -nostdin -loglevel error -i "$1" -f rawvideo -pix_fmt rgb24 - | sha256sum; }
+  [ "$(pixels "$work/icon.png")" = "$(pixels "$source/packaging/shotcut/vexelchroma/icon.png")" ] ||
+    fail "packaging/shotcut/vexelchroma/icon.png: expected the built filter's drawing (scripts/shotcut-icon.sh), got other pixels"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "frei0r package: reproducible, members as expected"
