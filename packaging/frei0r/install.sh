@@ -137,6 +137,16 @@ while [ $# -gt 0 ]; do
 done
 
 (cd "$here" && sha256sum --quiet -c SHA256SUMS) || die "the files differ from SHA256SUMS; unpack the tarball again"
+# The tarball of another processor gives a library that every host passes
+# over without a word: refuse it here instead.
+case $(od -An -tu2 -j18 -N2 "$here/vexelchroma.so" | tr -d ' ') in
+  62) built=x86_64 ;;
+  183) built=aarch64 ;;
+  *) built=unknown ;;
+esac
+machine=$(uname -m)
+[ "$built" = "$machine" ] ||
+  die "this vexelchroma.so is for $built and this machine is $machine: take the tarball for $machine"
 if [ "$flatpak" -eq 1 ]; then
   command -v flatpak >/dev/null || die "--flatpak needs the flatpak command, which is not installed"
 fi

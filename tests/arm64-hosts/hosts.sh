@@ -113,7 +113,12 @@ for f in $files; do [ ! -e "$root$f" ] || fail "taken out, expected no $root$f, 
 mkdir unpacked && tar -xzf "$tarball" -C unpacked || { echo "FAIL: could not unpack $tarball" >&2; exit 1; }
 installer=$(echo "$work"/unpacked/*/install.sh)
 mine=$HOME/.frei0r-1/lib/vexelchroma.so
-"$installer" >install.log 2>&1 || fail "install.sh failed: $(tail -5 install.log)"
+# install.sh runs on this machine for the arm64 one that the root stands
+# for, whose processor it checks against the library's.
+mkdir -p arm64-machine && printf '#!/bin/sh\necho aarch64\n' >arm64-machine/uname &&
+  chmod +x arm64-machine/uname
+PATH=$work/arm64-machine:$PATH "$installer" >install.log 2>&1 ||
+  fail "install.sh failed: $(tail -5 install.log)"
 cmp -s "$mine" "$(dirname "$installer")/vexelchroma.so" ||
   fail "install.sh: expected the tarball's vexelchroma.so as $mine"
 got=$(finds by-hand)

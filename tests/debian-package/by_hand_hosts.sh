@@ -61,6 +61,19 @@ grep -q "was not written by this script" refused.log ||
 [ ! -e "$kdenlive" ] || fail "install.sh refused, yet wrote $kdenlive"
 rm -rf "$HOME/.frei0r-1"
 
+# On a machine of another processor: install.sh refuses, and writes nothing.
+other=aarch64
+[ "$(uname -m)" != aarch64 ] || other=x86_64
+mkdir -p other-machine && printf '#!/bin/sh\necho %s\n' "$other" >other-machine/uname &&
+  chmod +x other-machine/uname
+if PATH=$work/other-machine:$PATH "$installer" >other-machine.log 2>&1; then
+  fail "install.sh on an $other machine: expected a refusal, got success"
+fi
+grep -q "take the tarball for $other" other-machine.log ||
+  fail "install.sh on an $other machine: expected it to name the tarball to take, got: $(cat other-machine.log)"
+[ ! -e "$HOME/.frei0r-1" ] && [ ! -e "$kdenlive" ] ||
+  fail "install.sh refused on an $other machine, yet wrote into $HOME"
+
 "$installer" >install.log 2>&1 || fail "install.sh failed: $(tail -5 install.log)"
 for f in "$mine" "$kdenlive" "$pitivi"; do [ -f "$f" ] || fail "install.sh: expected $f, which is missing"; done
 "$installer" >again.log 2>&1 || fail "install.sh a second time (over its own files) failed: $(tail -5 again.log)"
