@@ -11,23 +11,13 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tests/support/c_checks.h"
 #include "tests/support/frei0r_loader.h"
 #include "tests/support/guarded_region.h"
 #include "tests/support/random_bytes.h"
 #include "version/vx_version.h"
 
-static int failures;
 static Frei0rPlugin plugin;
-
-#define EXPECT(cond, ...)                             \
-  do {                                                \
-    if (!(cond)) {                                    \
-      ++failures;                                     \
-      fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
-      fprintf(stderr, __VA_ARGS__);                   \
-      fputc('\n', stderr);                            \
-    }                                                 \
-  } while (0)
 
 static int SameText(const char* got, const char* want) {
   return got != NULL && strcmp(got, want) == 0;
@@ -368,10 +358,7 @@ int main(int argc, char** argv) {
   TestThreads();
   plugin.deinit();
   Frei0rUnload(&plugin);
-  if (failures != 0) {
-    fprintf(stderr, "%d check(s) failed\n", failures);
-    return 1;
-  }
+  if (ChecksStatus() != 0) return 1;
   printf("frei0r dlopen test: all checks passed\n");
   return 0;
 }

@@ -15,22 +15,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tests/support/c_checks.h"
 #include "tests/support/frei0r_loader.h"
 #include "tests/support/guarded_region.h"
 #include "tests/support/random_bytes.h"
 
-static int failures;
 static Frei0rPlugin plugin;
-
-#define EXPECT(cond, ...)                             \
-  do {                                                \
-    if (!(cond)) {                                    \
-      ++failures;                                     \
-      fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
-      fprintf(stderr, __VA_ARGS__);                   \
-      fputc('\n', stderr);                            \
-    }                                                 \
-  } while (0)
 
 /* MLT's slice count for a frame `height` rows high when n are asked for. */
 static unsigned int SliceCount(unsigned int asked, unsigned int height) {
@@ -151,10 +141,7 @@ int main(int argc, char** argv) {
   }
   plugin.deinit();
   Frei0rUnload(&plugin);
-  if (failures != 0) {
-    fprintf(stderr, "%d check(s) failed\n", failures);
-    return 1;
-  }
+  if (ChecksStatus() != 0) return 1;
   printf("frei0r slices test: %u frames in MLT's slices, each as one call makes it\n", runs);
   return 0;
 }
