@@ -5,7 +5,7 @@ Usage: bench-report.py RESULTS_DIR
 
 RESULTS_DIR holds what scripts/bench.sh leaves there: context.txt and
 native.csv (the benches' quick turns, bench/common/turns.h), and where they
-ran win32.csv, frei0r.csv, pipe.csv and profile.csv. Every method and form name
+ran win32.csv, frei0r.csv, pipe.csv, melt-slices.csv and profile.csv. Every method and form name
 comes from those files: the benches say what they timed.
 
 A figure is a method's ratio to the machine's limit, the faster of memcpy and
@@ -115,6 +115,23 @@ def profile_table(path):
         counts.setdefault(r["method"], {})[r["source"]] = r["instructions_per_byte"]
     rows = [[m, "", by.get("aligned", "–"), by.get("unaligned", "–")] for m, by in counts.items()]
     return info.get("size", ""), table(["method", "", "aligned source", "source +1"], rows)
+
+
+def melt_table(path):
+    """Per frame size, the medians of the melt runs (ms a frame) and the
+    filter's own share (a run's median less the unfiltered one) in slices
+    against one call, as a speed ratio."""
+    lines = path.read_text().splitlines()
+    times = {}
+    for r in csv.DictReader(l for l in lines if not l.startswith("#")):
+        times.setdefault(r["size"], {}).setdefault(r["method"], []).append(float(r["ms_per_frame"]))
+    rows = []
+    for size, by in times.items():
+        none, one, sliced = (statistics.median(by[m]) for m in ("none", "unset", "threads0"))
+        share = f"{(one - none) / (sliced - none):.2f}×" if sliced > none and one > none else "–"
+        rows.append([size, f"{none:.3f}", f"{one:.3f}", f"{sliced:.3f}", share])
+    return table(["frame", "no filter", "`threads` unset", "`threads=0`",
+                  "the filter's share, slices against one call"], rows, left=1)
 
 
 def pipe_sentence(path):
@@ -236,6 +253,16 @@ Counted inside the native bench's loop only (`--profile`, `--toggle-collect`); t
 machine's load.
 
 {counts}
+""")
+    if (res / "melt-slices.csv").exists():
+        out.append(f"""## The frei0r plug-in in melt, in one call and in slices (ms a frame)
+
+scripts/bench-melt-slices.sh runs melt on a colour producer's RGBA frames into the null consumer, with no filter,
+with the filter in one call a frame (`threads` unset) and with `threads=0` (a band a slice thread, as MLT cuts
+frames for a filter that opts in), taking turns; medians of the runs' wall times a frame. A share below 1× means
+the filter is slower in slices, so the Shotcut and Kdenlive panels leave `threads` unset.
+
+{melt_table(res / "melt-slices.csv")}
 """)
     if (res / "pipe.csv").exists():
         out.append(f"## vexelhost in a pipe\n\n{pipe_sentence(res / 'pipe.csv')}\n")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make bench`: builds the bench preset and the Windows tree, runs the
-# benchmarks (native, frei0r, the DLL under Wine, vexelhost in a pipe) and the
-# instruction counts, and writes docs/benchmarks.md and .png from that run.
+# benchmarks (native, frei0r, frei0r in melt, the DLL under Wine, vexelhost in
+# a pipe) and the instruction counts, and writes docs/benchmarks.md and .png
+# from that run.
 # Every bench times in quick turns (bench/common/turns.h). On a processor
 # that cannot run the 32-bit DLL (64-bit ARM) the native and frei0r benches
 # and the counts run alone, on the forms the form table lists there.
@@ -60,6 +61,8 @@ if [ -n "$frei0r_peer" ]; then
 else
   echo "bench: no G.so of frei0r-plugins found at configure time: the frei0r run is skipped"
 fi
+echo "bench: the frei0r plug-in in melt, in one call and in slices"
+scripts/bench-melt-slices.sh build/bench/frei0r "$res"
 if [ $windows = 1 ]; then
   echo "bench: the DLL under Wine"
   scripts/with-display.sh "$win32_dir/wineprefix" \
