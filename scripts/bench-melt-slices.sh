@@ -55,7 +55,7 @@ run() {
     short=$(run "$size" 20 unset) long=$(run "$size" 60 unset)
     frames=$(awk -v s="$seconds" -v a="$short" -v b="$long" 'BEGIN {
       p = (b * 60 - a * 20) / 40; n = p > 0 ? int(s * 1000 / p) : 1000
-      print n < 60 ? 60 : n > 5000 ? 5000 : n }')
+      print (n < 60 ? 60 : (n > 5000 ? 5000 : n)) }')
     for ((r = 1; r <= rounds; r++)); do
       for ((i = 0; i < ${#methods[@]}; i++)); do
         m=${methods[$(((i + r) % ${#methods[@]}))]}
