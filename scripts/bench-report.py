@@ -259,8 +259,8 @@ machine's load.
 
 scripts/bench-melt-slices.sh runs melt on a colour producer's RGBA frames into the null consumer, with no filter,
 with the filter in one call a frame (`threads` unset) and with `threads=0` (a band a slice thread, as MLT cuts
-frames for a filter that opts in), taking turns; medians of the runs' wall times a frame. A share below 1× means
-the filter is slower in slices, so the Shotcut and Kdenlive panels leave `threads` unset.
+frames for a filter that opts in), taking turns; medians of the runs' wall times a frame. The filter's share is a
+run's time less the unfiltered run's; below 1× the filter is slower in slices.
 
 {melt_table(res / "melt-slices.csv")}
 """)
