@@ -1,23 +1,19 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests, the demo and the benchmarks need.
 # Idempotent: does nothing when every package is already present.
+#   install-deps.sh          install what is missing
+#   install-deps.sh --list   print the packages this machine gets, one a line
+# On a machine that is not x86-64 (an arm64 one, for `make bench` there) the
+# Windows and cross toolchains, Wine and the i386 architecture are left out:
+# the trees that need them cannot run there.
 set -euo pipefail
 
 packages=(
-  g++-mingw-w64-i686 g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
-  wine wine32:i386 fonts-wine xvfb xauth x11-utils
-  # The 64-bit frei0r DLL and the 64-bit Wine its tests run under.
-  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   cmake ninja-build make g++ clang libclang-rt-14-dev
   googletest libopencv-dev
   frei0r-plugins frei0r-plugins-dev
   ffmpeg imagemagick fonts-dejavu-core gnuplot-nox jq valgrind linux-perf
-  python3 zip
-  # -m32 builds: g++-12-multilib rather than g++-multilib, which conflicts
-  # with every cross compiler; the i386 kernel headers give -m32 its asm/.
-  qemu-user g++-12-multilib linux-libc-dev:i386
-  # The arm64 tree: Debian's cross compiler; its tests run under qemu-aarch64.
-  g++-aarch64-linux-gnu
+  python3 zip xvfb xauth x11-utils
   # The Debian package and the hosts and editors that load it.
   dpkg-dev lintian melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
   kdenlive shotcut dbus-daemon libglib2.0-bin xdotool
@@ -27,6 +23,26 @@ packages=(
   # the editors' Flatpak apps (the apps themselves are not installed).
   flatpak
 )
+x86_64_packages=(
+  g++-mingw-w64-i686 g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
+  wine wine32:i386 fonts-wine
+  # The 64-bit frei0r DLL and the 64-bit Wine its tests run under.
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  # -m32 builds: g++-12-multilib rather than g++-multilib, which conflicts
+  # with every cross compiler; the i386 kernel headers give -m32 its asm/.
+  qemu-user g++-12-multilib linux-libc-dev:i386
+  # The arm64 tree: Debian's cross compiler; its tests run under qemu-aarch64.
+  g++-aarch64-linux-gnu
+)
+x86_64=0
+if [ "$(uname -m)" = x86_64 ]; then
+  x86_64=1
+  packages+=("${x86_64_packages[@]}")
+fi
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 
@@ -36,7 +52,7 @@ flock 9
 
 missing=()
 need_i386=0
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ "$x86_64" -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_i386=1
 fi
 for p in "${packages[@]}"; do
