@@ -34,6 +34,7 @@ arm64() {
 ff() { arm64 ffmpeg -nostdin -loglevel error -y "$@"; }
 gst-launch-1.0() { arm64 gst-launch-1.0 "$@"; }
 melt() { arm64 melt "$@"; }
+melt_command=(qemu-aarch64 -L "$root" -E "LD_LIBRARY_PATH=$lib/blas:$lib/lapack" "$root/usr/bin/melt")
 # A user of our own; GStreamer scans in its own process (the emulator starts
 # no scanner of another processor) into a registry of ours.
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config

@@ -2,9 +2,12 @@
 # frame through ffmpeg, GStreamer or MLT against lutrgb's. Uses the caller's
 # fail(); works in the current folder.
 . "$(dirname "${BASH_SOURCE[0]}")/../frei0r/rgba_frames.sh"  # ff, make_input, lut_for
+. "$(dirname "${BASH_SOURCE[0]}")/../support/melt.sh"  # melt_render
 
-# Frames in each input: melt writes one fewer, and of a clip of two, under
-# load, sometimes none.
+# How melt is run: the caller may name another (a program, not a function).
+melt_command=(melt)
+
+# Frames in each input: melt writes one fewer.
 input_frames=4
 
 profile() {  # WIDTH HEIGHT: an MLT profile of that frame size
@@ -28,9 +31,10 @@ run() {
       [ -f "profile-$size" ] || profile "$w" "$h"
       ff -f rawvideo -pix_fmt rgba -video_size "$size" -framerate 25 -i "in-$size.rgba" \
         -c:v rawvideo -pix_fmt rgba "in-$size.nut" &&
-      melt -quiet -profile "$PWD/profile-$size" "in-$size.nut" \
+      # One worker and no frame dropping, so that every frame is rendered.
+      melt_render "$out" "${melt_command[@]}" -quiet -profile "$PWD/profile-$size" "in-$size.nut" \
         -filter frei0r.vexelchroma channel="$value" \
-        -consumer "avformat:$out" f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 ;;
+        -consumer "avformat:$out" f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 real_time=-1 ;;
   esac
 }
 # check HOST SIZE VALUE CHANNEL: the host's frames equal lutrgb's keeping

@@ -23,6 +23,7 @@
 #   shotcut.sh PACKAGE WORK_DIR      (PACKAGE: the .deb or the tarball)
 set -uo pipefail
 . "$(dirname "$0")/fresh_session.sh"
+. "$(dirname "$0")/../support/melt.sh"  # melt_render
 need shotcut Xvfb dpkg-deb xdotool import
 fresh_session "$1" "$2"
 # An installed package changes nothing here: FREI0R_PATH names the copy's
@@ -133,8 +134,10 @@ fi
 loaded=$(cat "$work"/ld.* 2>/dev/null | sed -n 's/.*file=\([^ ]*vexelchroma\.so\) .*/\1/p' | sort -u)
 [ "$loaded" = "$ours_so" ] || fail "Shotcut: expected it to load $ours_so, got '${loaded:-nothing}'"
 
-"$melt" -quiet "$(dirname "$(realpath "$0")")/shotcut_project.mlt" out=0 -consumer "avformat:$work/frame.rgba" \
-  f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 >"$work/melt.log" 2>&1 ||
+# No frame dropping (real_time=-1): a busy machine must not lose the frame.
+melt_render "$work/frame.rgba" "$melt" -quiet "$(dirname "$(realpath "$0")")/shotcut_project.mlt" out=0 \
+  -consumer "avformat:$work/frame.rgba" f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 real_time=-1 \
+  >"$work/melt.log" 2>&1 ||
   fail "Shotcut's melt could not render the project: $(tail -3 "$work/melt.log")"
 pixels=$(od -An -v -tx1 -w4 "$work/frame.rgba" 2>/dev/null | sort | uniq -c | sort -rn)
 [ "$(stat -c %s "$work/frame.rgba" 2>/dev/null)" = $((320 * 240 * 4)) ] && [ "$(wc -l <<<"$pixels")" -eq 1 ] &&

@@ -9,6 +9,7 @@
 set -uo pipefail
 . "$(dirname "$0")/rgba_frames.sh"  # ff, make_input, lut_for
 . "$(dirname "${BASH_SOURCE[0]}")/../support/failures.sh"  # fail, $failures
+. "$(dirname "${BASH_SOURCE[0]}")/../support/melt.sh"  # melt_render
 plugin_dir=$(realpath "$1") work=$2
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 command -v melt >/dev/null ||
@@ -37,7 +38,7 @@ for c in "${cases[@]}"; do
     got=got-$size-$threads.rgba setting=()
     [ "$threads" = unset ] || setting=("threads=$threads")
     # One worker and no frame dropping: every frame is rendered.
-    if ! melt -quiet -profile "$PWD/profile-$size" "in-$size.nut" \
+    if ! melt_render "$got" melt -quiet -profile "$PWD/profile-$size" "in-$size.nut" \
          -filter frei0r.vexelchroma channel="$value" "${setting[@]}" \
          -consumer "avformat:$got" f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 real_time=-1 \
          >"$got.log" 2>&1; then
