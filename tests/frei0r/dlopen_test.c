@@ -338,15 +338,8 @@ static void TestThreads(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s PATH_TO_PLUGIN\n", argv[0]);
-    return 2;
-  }
-  char error[512];
-  if (!Frei0rLoad(argv[1], &plugin, error, sizeof error)) {
-    fprintf(stderr, "FAIL: %s: %s\n", argv[1], error);
-    return 1;
-  }
+  const int loaded = Frei0rLoadArgument(argc, argv, 2, "PATH_TO_PLUGIN", &plugin);
+  if (loaded != 0) return loaded;
   EXPECT(plugin.init() == 1, "f0r_init: expected 1");
   TestPluginInfo();
   TestParamInfo();

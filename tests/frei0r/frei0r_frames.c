@@ -20,16 +20,9 @@ static const struct {
 static const double kValues[] = {0.0, 0.5, 1.0, 0.25, 0.75, -1.0, 2.0};
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s PATH_TO_PLUGIN FRAMES\n", argv[0]);
-    return 2;
-  }
   Frei0rPlugin plugin;
-  char error[512];
-  if (!Frei0rLoad(argv[1], &plugin, error, sizeof error)) {
-    fprintf(stderr, "FAIL: %s: %s\n", argv[1], error);
-    return 1;
-  }
+  const int loaded = Frei0rLoadArgument(argc, argv, 3, "PATH_TO_PLUGIN FRAMES", &plugin);
+  if (loaded != 0) return loaded;
   FILE* frames = fopen(argv[2], "wb");
   if (frames == NULL) {
     fprintf(stderr, "FAIL: cannot write %s\n", argv[2]);

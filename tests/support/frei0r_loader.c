@@ -36,3 +36,16 @@ void Frei0rUnload(Frei0rPlugin* plugin) {
   if (plugin->handle != NULL) VxCloseLibrary(plugin->handle);
   memset(plugin, 0, sizeof *plugin);
 }
+
+int Frei0rLoadArgument(int argc, char** argv, int wanted, const char* usage, Frei0rPlugin* plugin) {
+  if (argc != wanted) {
+    fprintf(stderr, "usage: %s %s\n", argv[0], usage);
+    return 2;
+  }
+  char error[512];
+  if (!Frei0rLoad(argv[1], plugin, error, sizeof error)) {
+    fprintf(stderr, "FAIL: %s: %s\n", argv[1], error);
+    return 1;
+  }
+  return 0;
+}

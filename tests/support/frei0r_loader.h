@@ -28,6 +28,12 @@ typedef struct Frei0rPlugin {
 int Frei0rLoad(const char* path, Frei0rPlugin* plugin, char* error, size_t errorSize);
 void Frei0rUnload(Frei0rPlugin* plugin);
 
+/* A test program's start: `argc` must be `wanted`, argv[1] names the plug-in
+ * (`usage` lists the arguments after the program). 0 when it loaded; else
+ * the program's exit status, 2 for a wrong count and 1 for a plug-in that
+ * did not load, having said why on stderr. */
+int Frei0rLoadArgument(int argc, char** argv, int wanted, const char* usage, Frei0rPlugin* plugin);
+
 #ifdef __cplusplus
 }
 #endif
